@@ -11,6 +11,14 @@ typedef intptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef int32_t BOOL;
+typedef uint32_t ULONG;
+
+// Handles of the platform layer: opaque pointers, never looked into by the game.
+struct WinWindow;
+struct WinCursor;
+typedef WinWindow* HWND;
+typedef WinCursor* HCURSOR;
+typedef void* HINSTANCE;
 
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
@@ -27,6 +35,7 @@ constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_NCHITTEST = 0x0084;
@@ -63,6 +72,23 @@ constexpr WPARAM SIZE_MINIMIZED = 1;
 constexpr WPARAM IDM_CHANGEDEVICE = 40002;
 constexpr WPARAM IDM_TOGGLEFULLSCREEN = 40003;
 constexpr WPARAM IDM_EXIT = 40006;
+constexpr WPARAM IDM_TOGGLESTART = 40004;   // no key: toggles the time step
+constexpr WPARAM IDM_SINGLESTEP = 40005;    // no key: one step
+
+// WM_SYSCOMMAND kinds the framework swallows in full screen.
+constexpr WPARAM SC_SIZE = 0xF000;
+constexpr WPARAM SC_MOVE = 0xF010;
+constexpr WPARAM SC_MAXIMIZE = 0xF030;
+constexpr WPARAM SC_KEYMENU = 0xF100;
+constexpr WPARAM SC_MONITORPOWER = 0xF170;
+
+// Message-box styles and answers.
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_ICONERROR = 0x00000010;
+constexpr UINT MB_ICONWARNING = 0x00000030;
+constexpr UINT MB_ICONINFORMATION = 0x00000040;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
 
 // Mouse-key flags carried by mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;

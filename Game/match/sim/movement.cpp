@@ -1,0 +1,670 @@
+// One frame of movement: the moving side runs its orders, the other side's keeper reacts and its
+// jumpers jump; contacts, pick-ups, tackles and fouls happen on the way. Every Random draw here
+// is in a fixed order, because both machines of a network match run this same code.
+#include "Game/match/sim/movement.h"
+
+#include <cmath>
+
+#include "engine/core/camera.h"
+#include "engine/core/mathfn.h"
+#include "engine/core/random.h"
+#include "engine/core/texts.h"
+#include "engine/core/utils.h"
+#include "Game/match/sim/ball_flight.h"
+#include "Game/match/sim/ball_zones.h"
+#include "Game/match/sim/match_frame.h"
+#include "Game/match/sim/match_orders.h"
+#include "Game/match/sim/match_state.h"
+#include "Game/match/sim/referee.h"
+#include "Game/match/sim/sim_internal.h"
+#include "Game/match/sim/squads.h"
+#include "Game/match/sim/turn_cycle.h"
+
+const int32_t g_aiAnimStartFrame[ANIM_START_FRAMES] = {0, 3, 2, 1, 1, 2, 2, 0, 3, 2, 1, 1,
+                                                       0, 0, 2, 1, 3, 0, 2, 1, 3, 1, 0, 3};
+int32_t g_iAnimStartCursor = 0;
+int32_t g_aiPickOrder[11] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+float g_afBallDistance[11] = {};
+int32_t g_iPickCursor = 0;
+int32_t g_aiJumpArrowModel[22] = {MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE,
+    MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE,
+    MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE,
+    MODEL_NONE, MODEL_NONE, MODEL_NONE};
+int32_t g_aiFacingArrowModel[22] = {MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE,
+    MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE,
+    MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE,
+    MODEL_NONE, MODEL_NONE, MODEL_NONE};
+int32_t g_aiDestMarkerModel[11] = {MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE,
+    MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE};
+int32_t g_iDebugTackle = 0;
+
+// ---- Angles ----
+
+float WrapAngle(float angle)
+{
+    // A remainder, not repeated adding: a huge or non-finite heading from a file or the peer
+    // must not hang the frame.
+    if (!std::isfinite(angle))
+        return 0.0f;
+    float r = KFmod(angle, K_TWO_PI);
+    if (r < 0.0f)
+        r += K_TWO_PI;
+    if (r >= K_TWO_PI)
+        r = 0.0f;
+    return r;
+}
+
+float AngleBetween(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    D3DXVECTOR3 ua = VecNormalize(a);
+    D3DXVECTOR3 ub = VecNormalize(b);
+    return KAcos(ua.x * ub.x + ua.y * ub.y + ua.z * ub.z);   // clamped inside
+}
+
+float HeadingToward(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
+{
+    float a = AngleBetween(to - from, D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    return to.x > from.x ? a + K_PI : K_PI - a;
+}
+
+float ArrowHeading(const D3DXVECTOR3& dir)
+{
+    float a = AngleBetween(dir, D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    return dir.x <= 0.0f ? K_TWO_PI - a : a;
+}
+
+bool IsFromBehind(int tackler, int victim)
+{
+    // The difference itself is not wrapped: headings 0.1 and 6.2 count as face to face.
+    return std::fabs(WrapAngle(PlayerHeading(tackler)) - WrapAngle(PlayerHeading(victim))) <
+           K_HALF_PI;
+}
+
+// ---- Animation ----
+
+void ResetPlayerMorphState(int model)
+{
+    static const int32_t s_aiNext[ANIM_COUNT] = {0, 1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1};
+    static const float s_afScale[ANIM_COUNT] = {0.02f, 0.02f, 0.02f, 0.02f, 10.0f, 0.02f,
+                                                0.02f, 0.02f, 0.02f, 0.02f, 0.02f, 0.01f};
+    ModelInstance* m = GetModelInstance(model);
+    m->m_iRenderKind = 5;
+    m->m_bMorph = 1;
+    for (int s = 0; s < ANIM_COUNT; ++s) {
+        m->m_aiFrame[s] = 0;
+        m->m_aiNextFrame[s] = s_aiNext[s];
+        m->m_afBlend[s] = 1.0f;
+        m->m_afTime[s] = 0.0f;
+        m->m_afFrameScale[s] = s_afScale[s];
+    }
+    m->m_fHeightAboveGround = 0.0f;
+}
+
+void SetPlayerAnimation(int player, int anim)
+{
+    if (!IsPlayer(player))
+        return;
+    if (anim < 0 || anim >= ANIM_COUNT)
+        anim = ANIM_STAND;   // a pending action from outside that is no animation
+    ModelInstance* m = PlayerModel(player);
+    if (m->m_iMorphSlot == anim) {
+        if (m->m_nLoopLimit > 0 && m->m_nLoopsDone >= m->m_nLoopLimit)
+            g_aPlayer[player].m_iPendingAction = 0;   // the one-shot has finished
+        return;
+    }
+    ResetPlayerMorphState(g_aPlayer[player].m_iModel);
+    m->m_nLoopLimit = 0;
+    m->m_nLoopsDone = 0;
+    if (anim == ANIM_RUN || anim == ANIM_CELEBRATE || anim == ANIM_TURN) {
+        int start = g_aiAnimStartFrame[g_iAnimStartCursor];
+        m->m_aiFrame[anim] = start;
+        m->m_aiNextFrame[anim] = start + 1;
+        g_iAnimStartCursor = (g_iAnimStartCursor + 1) % ANIM_START_FRAMES;
+    } else if (anim == ANIM_PASS || anim == ANIM_SHOOT || anim == ANIM_THROW_IN) {
+        m->m_aiFrame[anim] = 0;
+        m->m_aiNextFrame[anim] = 1;
+        m->m_nLoopLimit = 1;
+    }
+    m->m_iMorphSlot = anim;
+    MarkModelMoved(m);
+}
+
+void CountDownStuns(int first, int end)
+{
+    if (first < 0) first = 0;
+    if (end > MATCH_PLAYERS) end = MATCH_PLAYERS;
+    for (int p = first; p < end; ++p) {
+        MatchPlayer& pl = g_aPlayer[p];
+        if (pl.m_iStunTurns > 0) {
+            pl.m_iStunTurns -= 1;
+            if (pl.m_iStunTurns == 0)
+                SetPlayerAnimation(p, ANIM_STAND);
+            if (IsNetworkMatch())
+                MATCH_SINK(pfnSendStunTurns, p);
+        } else if (PlayerModel(p)->m_iMorphSlot == ANIM_TACKLE) {
+            SetPlayerAnimation(p, ANIM_STAND);
+            if (IsNetworkMatch())
+                MATCH_SINK(pfnSendStunTurns, p);
+        }
+    }
+}
+
+// ---- Contacts and the loose ball ----
+
+int FindContact(int who)
+{
+    const D3DXVECTOR3& ball = BallPos();
+    const float r = g_Ball.m_fPickupRadius;
+    if (who == CAMERA_TARGET_BALL) {
+        for (int i = 0; i < MATCH_PLAYERS; ++i) {
+            if (i == g_iLastTouch - 1)
+                continue;
+            const MatchPlayer& pl = g_aPlayer[i];
+            const D3DXVECTOR3& pos = PlayerPos(i);
+            float d = PointDistanceXZ(pos, ball);
+            if (IsKeeper(i)) {
+                if (d <= (pl.m_fReach + r) * 0.75f &&
+                    ball.y <= 1.71f * pl.m_fBodyHeight + pos.y + r)
+                    return i + 1;
+            } else if (d <= (pl.m_fReach + r) * 0.5f && ball.y <= pl.m_fBodyHeight + pos.y) {
+                return i + 1;
+            }
+        }
+        return 0;
+    }
+    if (!IsPlayer(who))
+        return 0;
+    const D3DXVECTOR3& me = PlayerPos(who);
+    for (int i = 0; i < MATCH_PLAYERS; ++i) {
+        if (i == who)
+            continue;
+        if (PointDistance(PlayerPos(i), me) <= (g_aPlayer[i].m_fReach + g_aPlayer[who].m_fReach) * 0.5f)
+            return i + 1;
+    }
+    if (who == g_iSetPieceTaker - 1)
+        return 0;
+    if (PointDistance(me, ball) <= (r + g_aPlayer[who].m_fReach) * 0.5f)
+        return CAMERA_TARGET_BALL;
+    return 0;
+}
+
+static void MovingRange(int* pFirst, int* pEnd)
+{
+    if (g_iPhase == PHASE_A_MOVES) { *pFirst = 0; *pEnd = 11; }
+    else if (g_iPhase == PHASE_B_MOVES) { *pFirst = 11; *pEnd = 22; }
+    else { *pFirst = 0; *pEnd = 0; }
+}
+
+void CountContacts()
+{
+    for (int i = 0; i < MATCH_PLAYERS; ++i)
+        g_aPlayer[i].m_iContacts = 0;
+    int first, end;
+    MovingRange(&first, &end);
+    for (int p = first; p < end; ++p) {
+        if (g_aPlayer[p].m_iStunTurns > 0 || g_iBallOwner == p + 1)
+            continue;
+        int c = FindContact(p);
+        if (c >= 1 && c <= MATCH_PLAYERS) {
+            g_aPlayer[p].m_iContacts += 1;
+            g_aPlayer[c - 1].m_iContacts += 1;
+        }
+    }
+}
+
+static void GainBall(int player)
+{
+    g_iBallOwner = player + 1;
+    g_iSetPieceTaker = 0;
+    g_iPossession = PossessionOf(player);
+    g_iLastTouch = g_iBallOwner;
+}
+
+bool TakeLooseBall(int player)
+{
+    if (!IsPlayer(player))
+        return false;
+    if (g_bKeepAway && player >= g_iKeepAwayFirst && player < g_iKeepAwayEnd)
+        return false;
+    if (PointDistance(BallPos(), PlayerPos(player)) <= g_Ball.m_fPickupRadius + g_aPlayer[player].m_fReach) {
+        GainBall(player);
+        return true;
+    }
+    return false;
+}
+
+// ---- Reach, pick order, order display ----
+
+static float TurnRate(int player)
+{
+    return g_iBallOwner == player + 1 ? Attr(player, ATTR_BALL_TURN_RATE) : Attr(player, ATTR_TURN_RATE);
+}
+
+float ComputeReach(int player)
+{
+    if (!IsPlayer(player))
+        return 0.0f;
+    const MatchPlayer& pl = g_aPlayer[player];
+    const D3DXVECTOR3& pos = PlayerPos(player);
+    if ((pl.m_vDestination.x == pos.x && pl.m_vDestination.z == pos.z) || pl.m_vDestination.y > 0.0f)
+        return 0.0f;
+    float t = g_afPhaseTime[1];
+    float heading = PlayerHeading(player);
+    float target = HeadingToward(pos, pl.m_vDestination);
+    if (std::fabs(heading - target) > 0.001f) {
+        float turn = std::fabs(heading - target);
+        if (turn > K_PI)
+            turn = K_TWO_PI - turn;
+        float speed = TurnRate(player) * K_TWO_PI;
+        if (!(speed > 0.0f) || t < turn / speed)
+            return 0.0f;
+        t -= turn / speed;
+    }
+    float d = g_iBallOwner == player + 1 ? Attr(player, ATTR_BALL_SPEED) * t * 0.7f
+                                          : Attr(player, ATTR_RUN_SPEED) * t;
+    return d * TiredFactor(player);
+}
+
+void SortByBallDistance()
+{
+    int first = (g_iPhase == PHASE_A_PLANS || g_iPhase == PHASE_A_MOVES) ? 0 : 11;
+    const D3DXVECTOR3& ball = BallPos();
+    for (int k = 0; k < 11; ++k) {
+        g_aiPickOrder[k] = first + k;
+        g_afBallDistance[k] = PointDistanceXZ(PlayerPos(first + k), ball);
+    }
+    for (int pass = 0; pass < 11; ++pass) {
+        for (int j = 0; j < 10; ++j) {
+            if (g_afBallDistance[j + 1] < g_afBallDistance[j]) {
+                float d = g_afBallDistance[j]; g_afBallDistance[j] = g_afBallDistance[j + 1]; g_afBallDistance[j + 1] = d;
+                int i = g_aiPickOrder[j]; g_aiPickOrder[j] = g_aiPickOrder[j + 1]; g_aiPickOrder[j + 1] = i;
+            }
+        }
+    }
+    g_iPickCursor = 0;
+}
+
+static void PlaceMarker(int model, float x, float y, float z, bool bShow)
+{
+    if (!IsModelIndex(model))
+        return;
+    ModelInstance* m = GetModelInstance(model);
+    m->m_vPos = D3DXVECTOR3(x, y, z);
+    MarkModelMoved(m);
+    if (bShow) {
+        m->m_bVisible = 1;
+        m->m_bInView = 0;
+    }
+}
+
+void ShowJumpOrder(int player)
+{
+    if (!IsPlayer(player))
+        return;
+    MatchPlayer& pl = g_aPlayer[player];
+    const D3DXVECTOR3 pos = PlayerPos(player);
+    PlaceMarker(g_aiJumpArrowModel[player], pos.x, pl.m_fBodyHeight + 0.5f, pos.z, true);
+    pl.m_vDestination.y = pl.m_afAttribute[ATTR_HIGH_BALL] * JUMP_HEIGHT_FACTOR;
+    PlaceMarker(g_aiFacingArrowModel[player], pos.x, pl.m_fBodyHeight + 0.2f, pos.z, true);
+    pl.m_iOrderKind = ORDER_JUMP;
+    MATCH_SINK(pfnForceViewRefresh);
+}
+
+void ShowFacingOrder(int player)
+{
+    if (!IsPlayer(player))
+        return;
+    MatchPlayer& pl = g_aPlayer[player];
+    const D3DXVECTOR3 pos = PlayerPos(player);
+    int arrow = g_aiFacingArrowModel[player];
+    PlaceMarker(arrow, pos.x, pl.m_fBodyHeight + 0.2f, pos.z, true);
+    float h = AngleBetween(pl.m_vFacing - pos, D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    if (pl.m_vFacing.x <= pos.x)
+        h = K_TWO_PI - h;
+    if (IsModelIndex(arrow)) {
+        ModelInstance* m = GetModelInstance(arrow);
+        m->m_vRot.y = h;
+        MarkModelMoved(m);
+    }
+    MATCH_SINK(pfnForceViewRefresh);
+}
+
+void ClearOrders(int player)
+{
+    if (!IsPlayer(player))
+        return;
+    MatchPlayer& pl = g_aPlayer[player];
+    SetModelVisible(g_aiJumpArrowModel[player], 0);
+    SetModelVisible(g_aiFacingArrowModel[player], 0);
+    pl.m_vDestination.y = 0.0f;
+    ModelInstance* m = PlayerModel(player);
+    m->m_vPos.y = 0.0f;
+    MarkModelMoved(m);
+    SetPlayerAnimation(player, ANIM_STAND);
+    MATCH_SINK(pfnForceViewRefresh);
+    g_bFacingDrag = 0;
+    pl.m_iOrderKind = ORDER_NONE;
+}
+
+void ReapplyJumps()
+{
+    for (int p = 0; p < MATCH_PLAYERS; ++p) {
+        MatchPlayer& pl = g_aPlayer[p];
+        if (pl.m_iOrderKind != ORDER_JUMP)
+            continue;
+        pl.m_vDestination.y = pl.m_afAttribute[ATTR_HIGH_BALL] * JUMP_HEIGHT_FACTOR;
+        ModelInstance* m = PlayerModel(p);
+        m->m_vPos.y = 0.0f;
+        MarkModelMoved(m);
+    }
+}
+
+void ClearAirborneOrders()
+{
+    for (int p = 0; p < MATCH_PLAYERS; ++p)
+        if (PlayerPos(p).y > 0.0f || g_aPlayer[p].m_vDestination.y > 0.0f)
+            ClearOrders(p);
+}
+
+int TracePointSide(int player, const D3DXVECTOR3& pt)
+{
+    if (!IsPlayer(player))
+        return 0;
+    // The surface through the player, a quarter turn from his heading: its normal is his facing.
+    float h = PlayerHeading(player);
+    D3DXVECTOR3 n(-KSin(h), 0.0f, -KCos(h));
+    D3DXVECTOR3 d = pt - PlayerPos(player);
+    float s = n.x * d.x + n.z * d.z;
+    int side = s > 0.001f ? 1 : (s < -0.001f ? -1 : 0);
+    DebugInt(side >= 0 ? GetText(431) : GetText(432), side);
+    return side;
+}
+
+// ---- The tackle ----
+
+static void Tackle(int p, int v, int* pAnimCode)
+{
+    *pAnimCode = ANIM_TACKLE;
+    float score = 150.0f + Attr(p, ATTR_TACKLING) - Attr(v, ATTR_RESISTANCE);
+    bool bBehind = IsFromBehind(p, v);
+    if (bBehind)
+        score *= 0.25f;
+    int roll = Random(300);   // always drawn first
+    if (g_iDebugTackle == 1) roll = 10000;
+    else if (g_iDebugTackle == 2) roll = 0;
+    if (IsKeeper(p)) {
+        // Only the zone is wanted here: no goal is scored from inside a tackle.
+        ClassifyPitchPosition(BallPos(), false);
+        if (g_iLastZone == ZONE_LOW_AREA || g_iLastZone == ZONE_HIGH_AREA)
+            roll = 0;
+    }
+    if ((v == GOALKEEPER_A && ShootingZoneRating(GOALKEEPER_A, TEAM_B) > 0) ||
+        (v == GOALKEEPER_B && ShootingZoneRating(GOALKEEPER_B, TEAM_A) > 0))
+        roll = 10000;
+
+    if ((int)score >= roll) {
+        MATCH_SINK(pfnShowMatchMessage, EVENT_TACKLE, v, p);
+        PlaySimSound(MATCH_SOUND_KICK);
+        PlaySimSound(p < TEAM_SIZE ? MATCH_SOUND_CHEER : MATCH_SOUND_GASP);
+        StatsOf(p)->m_iTacklesWon += 1;
+        StatsOf(v)->m_iDispossessed += 1;
+        g_iBallOwner = p + 1;
+        g_iLastTouch = g_iBallOwner;
+        g_iPossession = PossessionOf(p);
+        g_aPlayer[v].m_iStunTurns = 2;
+        return;
+    }
+    StatsOf(p)->m_iTacklesFailed += 1;
+    StatsOf(v)->m_iTacklesEvaded += 1;
+    PlaySimSound(MATCH_SOUND_HEAD);
+    bool bFoul = roll == 10000;
+    if (!bFoul && bBehind) {
+        int roll2 = Random(200);
+        bFoul = (float)roll2 > 100.0f + Attr(p, ATTR_TACKLING) - Attr(v, ATTR_RESISTANCE);
+    }
+    if (bFoul) {
+        MATCH_SINK(pfnShowMatchMessage, EVENT_FOUL, v, p);
+        StartFoulRestart(p, v);
+    }
+}
+
+// ---- One player's step ----
+
+// The keeper's own goal line lies behind him: a ball beyond his x toward that line is behind.
+static bool IsBallBehindKeeper(int keeper, const D3DXVECTOR3& ball, const D3DXVECTOR3& pos)
+{
+    // A side that attacks the low-x goal defends the high-x one.
+    return SideAttacksLowX(TeamOf(keeper)) ? ball.x > pos.x : ball.x < pos.x;
+}
+
+static void KeeperReaction(int p, int* pAnimCode)
+{
+    if (g_iBallOwner != 0)
+        return;
+    const D3DXVECTOR3& ball = BallPos();
+    const D3DXVECTOR3& pos = PlayerPos(p);
+    if (!(std::fabs(g_Ball.m_vDestination.x - ball.x) > 0.001f ||
+          std::fabs(g_Ball.m_vDestination.z - ball.z) > 0.001f))
+        return;   // the ball lies still
+    float d = PointDistanceXZ(ball, pos);
+    if (d > KEEPER_REACTION_DISTANCE || IsBallBehindKeeper(p, ball, pos))
+        return;
+    MatchPlayer& pl = g_aPlayer[p];
+    float z = ball.z;
+    if (z < KEEPER_REACH_MIN_Z) z = KEEPER_REACH_MIN_Z;
+    if (z > KEEPER_REACH_MAX_Z) z = KEEPER_REACH_MAX_Z;
+    pl.m_vDestination = D3DXVECTOR3(pos.x, 0.0f, z);
+    if (d <= KEEPER_DIVE_DISTANCE) {
+        pl.m_vDestination = D3DXVECTOR3(ball.x, 0.0f, ball.z);
+        if (ball.y > BALL_REST_HEIGHT)
+            *pAnimCode = ball.z > pos.z ? ANIM_DIVE_RIGHT : ANIM_DIVE_LEFT;
+    }
+}
+
+// Turns the heading toward the target by at most one frame's turn; true when it got there.
+static bool TurnToward(int p, ModelInstance* m, float target, float dt, bool bInstant)
+{
+    float diff = target - m->m_vRot.y;
+    if (diff > K_PI) diff -= K_TWO_PI;
+    else if (diff < -K_PI) diff += K_TWO_PI;
+    if (g_iBallOwner == p + 1)
+        g_iLastKicker = p;
+    float step = K_TWO_PI * dt * TurnRate(p);
+    if (diff < 0.0f) step = -step;
+    if (std::fabs(step) < std::fabs(diff) && !bInstant) {
+        m->m_vRot.y += step;
+        return false;
+    }
+    m->m_vRot.y = target;
+    return true;
+}
+
+static void StopPlayer(int p, ModelInstance* m, const D3DXVECTOR3& oldPos)
+{
+    m->m_vPos = oldPos;
+    g_aPlayer[p].m_vDestination = oldPos;
+    MATCH_SINK(pfnShowDestinationMarker, g_iSelectedPlayer);
+}
+
+// Returns true when an offside whistle ends the whole frame's movement.
+static bool MovePlayer(int p, int pass, float dt, bool bCheck)
+{
+    MatchPlayer& pl = g_aPlayer[p];
+    ModelInstance* m = PlayerModel(p);
+    const D3DXVECTOR3 startPos = m->m_vPos;
+    int animCode = -1;
+    bool bReacting = false;
+    const int state = g_iMatchState;
+
+    if (pl.m_iStunTurns > 0) {
+        SetPlayerAnimation(p, ANIM_TACKLE);
+        goto finish;
+    }
+    if (pass == 1) {
+        if (state != STATE_OPEN_PLAY)
+            return false;
+        if (IsKeeper(p)) {
+            bReacting = true;
+            KeeperReaction(p, &animCode);
+        } else if (pl.m_iOrderKind != ORDER_JUMP) {
+            return false;
+        }
+    }
+
+    // Arrived.
+    if (SimNear3(m->m_vPos, pl.m_vDestination)) {
+        if (pl.m_iPendingAction == ANIM_PASS) {
+            float h = AngleBetween(g_Ball.m_vAim - m->m_vPos, D3DXVECTOR3(0.0f, 0.0f, -1.0f));
+            if (g_Ball.m_vAim.x >= m->m_vPos.x)
+                h = K_TWO_PI - h;
+            m->m_vRot.y = h;
+        }
+        m->m_vPos = pl.m_vDestination;
+        if (g_iBallOwner == 0 && !g_bAimMode &&
+            !(state == STATE_OPEN_PLAY && p == g_iSetPieceTaker - 1))
+            TakeLooseBall(p);
+        if (m->m_iMorphSlot == ANIM_TACKLE) {
+            if (g_iBallOwner == p + 1)
+                SetPlayerAnimation(p, ANIM_STAND);
+        } else if (pl.m_iPendingAction > 0) {
+            SetPlayerAnimation(p, IsValidPendingAction(pl.m_iPendingAction) ? pl.m_iPendingAction : ANIM_STAND);
+        } else {
+            SetPlayerAnimation(p, ANIM_STAND);
+        }
+        if (pl.m_iOrderKind == ORDER_FACING) {
+            float target = WrapAngle(GetModelInstance(g_aiFacingArrowModel[p])->m_vRot.y + K_PI);
+            if (TurnToward(p, m, target, dt, false))
+                ClearOrders(p);
+            else
+                SetPlayerAnimation(p, ANIM_TURN);
+            goto finish;
+        }
+        return false;
+    }
+
+    // Waiting on the ground for the ball to come within reach of a jump.
+    if (m->m_vPos.y == 0.0f && pl.m_vDestination.y > 0.0f && state != STATE_WALK_BACK) {
+        const D3DXVECTOR3& ball = BallPos();
+        float d = PointDistanceXZ(m->m_vPos, ball);
+        if (g_iBallOwner == 0 && ball.y <= BALL_REST_HEIGHT)
+            TakeLooseBall(p);
+        if (d > JUMP_TRIGGER_DISTANCE || ball.y <= BALL_REST_HEIGHT) {
+            SetPlayerAnimation(p, ANIM_STAND);
+            return false;
+        }
+    }
+
+    {
+        float dist = PointDistance(m->m_vPos, pl.m_vDestination);
+        float s;
+        if (g_iBallOwner == p + 1) {
+            s = Attr(p, ATTR_BALL_SPEED) * dt * 0.7f;
+            g_iLastKicker = p;
+        } else if (pl.m_vDestination.y > 0.0f) {
+            s = JUMP_RISE_SPEED * dt;
+        } else {
+            s = Attr(p, ATTR_RUN_SPEED) * dt;
+        }
+        s *= TiredFactor(p);
+
+        if (dist <= s) {
+            m->m_vPos = pl.m_vDestination;
+            SetModelVisible(g_aiDestMarkerModel[p % TEAM_SIZE], 0);
+            if (pl.m_vDestination.y > 0.0f && std::fabs(pl.m_vDestination.y - m->m_vPos.y) <= 0.001f)
+                pl.m_vDestination.y = 0.01f;   // the top of the jump: come down again
+        } else {
+            float target = pl.m_vDestination.y > 0.0f ? m->m_vRot.y : HeadingToward(m->m_vPos, pl.m_vDestination);
+            if (!TurnToward(p, m, target, dt, bReacting)) {
+                animCode = ANIM_TURN;
+            } else {
+                const D3DXVECTOR3 oldPos = m->m_vPos;
+                bool bWasClose = IsTooCloseToRestart(p);
+                m->m_vPos += VecNormalize(pl.m_vDestination - m->m_vPos) * s;
+                if (g_bKeepAway && !bWasClose && IsTooCloseToRestart(p)) {
+                    StopPlayer(p, m, oldPos);
+                    goto finish;
+                }
+                int c = 0;
+                if (bCheck) {
+                    c = FindContact(p);
+                    if (c >= 1 && c <= MATCH_PLAYERS && pl.m_iContacts > 0 && c != g_iBallOwner)
+                        c = 0;   // in a scrum he only stops for the ball carrier
+                    if (c == 0 || c == CAMERA_TARGET_BALL) {
+                        pl.m_iContactFrames = 0;
+                    } else {
+                        pl.m_iContactFrames += 1;
+                        pl.m_iSideStepCode += 1;
+                        if (pl.m_iSideStepCode > 12)
+                            pl.m_iSideStepCode = 0;
+                    }
+                } else {
+                    pl.m_iContactFrames = 0;
+                }
+                if (c == CAMERA_TARGET_BALL && state > STATE_OPEN_PLAY && IsTooCloseToRestart(p))
+                    c = 0;
+                if (c == CAMERA_TARGET_BALL) {
+                    GainBall(p);
+                    if (WhistleOffside(p))
+                        return true;
+                } else if (c >= 1 && c <= MATCH_PLAYERS) {
+                    StopPlayer(p, m, oldPos);
+                    int other = c - 1;
+                    if (!IsSameTeam(p, other) && g_iBallOwner == c)
+                        Tackle(p, other, &animCode);
+                }
+            }
+        }
+
+        // The animation after moving.
+        if (pl.m_vDestination.y == 0.0f) {
+            if (animCode >= 0)
+                SetPlayerAnimation(p, animCode);
+            else if (g_iMatchState == STATE_WALK_BACK)
+                SetPlayerAnimation(p, ((g_iKickOffPhase == PHASE_A_PLANS) == (p >= TEAM_SIZE)) ? ANIM_CELEBRATE : ANIM_RUN);
+            else
+                SetPlayerAnimation(p, ANIM_RUN);
+        } else {
+            SetPlayerAnimation(p, BallPos().y >= 0.5f * pl.m_fBodyHeight ? ANIM_JUMP : ANIM_VOLLEY);
+        }
+    }
+
+finish:
+    MarkModelMoved(m);
+    if (p == g_iSelectedPlayer)
+        MATCH_SINK(pfnShowSelectionMarker, p);
+    if (g_iBallOwner == p + 1 && !g_bKickOrdered && !IsRestartState(g_iMatchState)) {
+        PutBallAtFeet(p);
+        ModelInstance* b = BallModel();
+        if (b->m_vPos.x > startPos.x)
+            b->m_vRot.z -= 10.0f * dt;
+        else
+            b->m_vRot.z += 10.0f * dt;
+        MarkModelMoved(b);
+    }
+    return false;
+}
+
+void MovePlayers(bool bCheck)
+{
+    int first, end;
+    MovingRange(&first, &end);
+    if (first == end)
+        return;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0 && g_bMoveOvertime)
+            continue;
+        int pFirst = pass == 0 ? first : (first == 0 ? TEAM_SIZE : 0);
+        float dt = g_fMatchFrameTime;
+        if (pass == 0 && g_fPhaseTimer + g_fMatchFrameTime >= g_afPhaseTime[1] &&
+            g_iMatchState != STATE_GOAL && g_iMatchState != STATE_WALK_BACK &&
+            g_iMatchState != STATE_FULL_TIME)
+            dt = g_afPhaseTime[1] - g_fPhaseTimer;
+        if (!(dt >= 0.0f))
+            dt = 0.0f;   // a timer already past the phase (a game saved in overtime)
+        for (int p = pFirst; p < pFirst + TEAM_SIZE; ++p)
+            if (MovePlayer(p, pass, dt, bCheck))
+                return;
+    }
+    if (bCheck)
+        CountContacts();
+}

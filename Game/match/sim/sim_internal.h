@@ -1,0 +1,60 @@
+// Small helpers shared by the simulation's own files (not for the screen).
+#pragma once
+
+#include <cmath>
+
+#include "engine/core/model_instance.h"
+#include "Game/match/sim/match_records.h"
+#include "Game/match/sim/match_sinks.h"
+#include "Game/match/sim/squads.h"
+
+// A player's and the ball's model records. An index outside the pool gets the pool's scratch
+// record, so a missing model never writes into the table.
+inline ModelInstance* PlayerModel(int player)
+{
+    if (player < 0 || player >= MATCH_PLAYERS)
+        return GetModelInstance(MODEL_NONE);
+    return GetModelInstance(g_aPlayer[player].m_iModel);
+}
+inline ModelInstance* BallModel() { return GetModelInstance(g_Ball.m_iModel); }
+
+inline void PlaySimSound(int id) { MATCH_SINK(pfnPlaySound, id); }
+
+// Within 0.001 on each axis (inclusive), and on x and z only.
+inline bool SimNear3(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::fabs(a.x - b.x) <= 0.001f && std::fabs(a.y - b.y) <= 0.001f &&
+           std::fabs(a.z - b.z) <= 0.001f;
+}
+inline bool SimNearXZ(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::fabs(a.x - b.x) <= 0.001f && std::fabs(a.z - b.z) <= 0.001f;
+}
+
+inline int TeamOf(int player) { return player < TEAM_SIZE ? TEAM_A : TEAM_B; }
+inline int PossessionOf(int player) { return player < TEAM_SIZE ? POSSESSION_A : POSSESSION_B; }
+inline bool IsKeeper(int player) { return player == GOALKEEPER_A || player == GOALKEEPER_B; }
+inline bool IsPlayer(int player) { return player >= 0 && player < MATCH_PLAYERS; }
+
+inline float Attr(int player, int attr) { return g_aPlayer[player].m_afAttribute[attr]; }
+
+// Running slower when tired (stamina below 100 - fitness).
+inline float TiredFactor(int player)
+{
+    const MatchPlayer& p = g_aPlayer[player];
+    if (!(p.m_fStamina < 100.0f - p.m_afAttribute[ATTR_FITNESS]))
+        return 1.0f;
+    if (p.m_fStamina >= 50.0f) return 0.9f;
+    if (p.m_fStamina >= 25.0f) return 0.75f;
+    if (p.m_fStamina >= 10.0f) return 0.67f;
+    return 0.5f;
+}
+
+// A player's match statistics; a record whose squad slot is damaged counts into a scratch block
+// instead of past the squad table.
+inline PlayerStats* StatsOf(int player)
+{
+    static PlayerStats s_Scratch;
+    PlayerStats* p = IsPlayer(player) ? GetMatchStats(player) : nullptr;
+    return p ? p : &s_Scratch;
+}

@@ -1,0 +1,37 @@
+// The four-phase turn: team A plans, team A moves for a second, team B plans (or the computer,
+// for a quarter of a second), team B moves. Ending a planning phase (at once, or after the
+// network handshake), the set-up every change of phase performs, the movement phases' timing
+// with overtime for a kicked ball, the animation switch of the 22 players, and the end of each
+// half.
+#pragma once
+
+#include <cstdint>
+
+extern float g_afPhaseTime[4];          // {0.25, 1.0, 0.25, 1.0}
+extern uint8_t g_bMoveOvertime;
+extern int32_t g_aiLastSelected[2];     // {9, 20}
+
+constexpr int EVENT_KICK_OFF = 16;
+constexpr int TURNSYNC_ASK = 1;
+
+// Interface items the turn cycle shows and hides.
+constexpr int ITEM_SUB_CAPTION = 1003;
+constexpr int ITEM_SUB_PICTURE = 1004;
+constexpr int ITEM_PASS_CAPTION = 101;
+
+void EndTurn();
+void SendEndTurn();
+void OnEndTurnReceived();
+void AdvancePhase(bool bSetUpOnly);
+void SetPlayersAnimating(bool bAll);
+void UpdatePhaseTimer();
+void SetPhaseLengths();
+
+// This machine plans the current phase (network: host in phase 0, guest in phase 2).
+bool PlansNow();
+
+// The end of a half, asked after each full turn's clock step: the change of ends and the
+// second-half kick-off, or full time. Returns true when either happened.
+bool CheckEndOfHalf();
+void StartSecondHalf();
+void EnterFullTime();

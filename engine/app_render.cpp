@@ -1,0 +1,120 @@
+// The game's frame and its device resources: the order of the passes, the viewport, and the
+// create / restore / release / destroy cycle of everything that lives on the device.
+#include "engine/app.h"
+#include "engine/core/camera.h"
+#include "engine/screens.h"
+
+D3DCOLOR g_dwClearColour = 0;
+D3DVIEWPORT8 g_Viewport = {0, 0, 800, 600, 0.0f, 1.0f};
+void (*g_pfnRenderScene3D)() = nullptr;
+void (*g_pfnDrawSpriteBatch)() = nullptr;
+void (*g_pfnDrawFade)() = nullptr;
+
+HRESULT CGameApp::SetGameViewport(int mode)
+{
+    UINT w = m_BackBufferDesc.Width ? m_BackBufferDesc.Width : 800;
+    UINT h = m_BackBufferDesc.Height ? m_BackBufferDesc.Height : 600;
+    g_Viewport.X = 0;
+    g_Viewport.Y = 0;
+    g_Viewport.Height = 600;
+    g_Viewport.MinZ = 0.0f;
+    g_Viewport.MaxZ = 1.0f;
+    if (mode == 1) {
+        g_Viewport.Width = 608;
+        g_fAspect = static_cast<float>(static_cast<int>(w) - 192) / static_cast<float>(h);
+    } else {
+        g_Viewport.Width = w;
+        g_fAspect = static_cast<float>(w) / static_cast<float>(h);
+    }
+    return m_pDevice ? m_pDevice->SetViewport(&g_Viewport) : S_OK;
+}
+
+HRESULT CGameApp::RenderFrame()
+{
+    m_iObjectsDrawn = 0;
+    m_iPolysDrawn = 0;
+    if (!g_bScreenReady || !m_pDevice)
+        return S_OK;
+    if (g_bSpritesNeedRefresh)
+        g_bSpritesNeedRefresh = 0;  // the sprites are laid out again by the sprite code
+    SetGameViewport(0);
+    DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (m_bStencil ? D3DCLEAR_STENCIL : 0);
+    m_pDevice->Clear(0, nullptr, flags, g_dwClearColour, 1.0f, 0);
+    BuildCameraProjection(&m_matProj);
+    BuildCameraView(&m_matView);
+    if (FAILED(m_pDevice->BeginScene()))
+        return S_OK;
+    if (g_bScene3D && g_pfnRenderScene3D)
+        g_pfnRenderScene3D();
+    CallDrawHandler();
+    if (g_pfnDrawSpriteBatch)
+        g_pfnDrawSpriteBatch();
+    if (g_pfnDrawFade)
+        g_pfnDrawFade();
+    if (g_bDebugMode && m_apFonts[2]) {
+        m_apFonts[2]->m_dwTextColour = 0xFFFFFF00;
+        m_apFonts[2]->m_dwShadowColour = 0xFF000000;
+        m_apFonts[2]->DrawShadowed(4.0f, 2.0f, m_szFrameStats);
+    }
+    if (!m_bWindowed)
+        UpdateCursor();
+    m_pDevice->EndScene();
+    return S_OK;
+}
+
+HRESULT CGameApp::CreateDeviceResources()
+{
+    static const char* const kSheets[MAX_FONTS] = {"interface\\Font1E.tga", "interface\\Font1F.tga",
+                                                   "interface\\Font1G.tga"};
+    for (int i = 0; i < MAX_FONTS; ++i)
+        if (m_apFonts[i])
+            m_apFonts[i]->Create(m_pDevice, kSheets[i], i);
+    return S_OK;
+}
+
+HRESULT CGameApp::RestoreDeviceResources()
+{
+    for (CTextureFont* f : m_apFonts)
+        if (f)
+            f->Restore();
+    for (CSprite* s : m_apSprites)
+        if (s)
+            s->Restore();
+    for (CSprite* s : m_apCursorSprites)
+        if (s)
+            s->Restore();
+    BuildCameraView(&m_matView);
+    BuildCameraProjection(&m_matProj);
+    return S_OK;
+}
+
+HRESULT CGameApp::ReleaseDeviceResources()
+{
+    for (CSprite* s : m_apSprites)
+        if (s)
+            s->Invalidate();
+    for (CSprite* s : m_apCursorSprites)
+        if (s)
+            s->Invalidate();
+    for (CTextureFont* f : m_apFonts)
+        if (f)
+            f->Invalidate();
+    return S_OK;
+}
+
+HRESULT CGameApp::DestroyDeviceResources()
+{
+    for (CTextureFont* f : m_apFonts)
+        if (f)
+            f->Delete();
+    for (CSprite* s : m_apSprites)
+        if (s)
+            s->Destroy();
+    for (CSprite* s : m_apCursorSprites)
+        if (s)
+            s->Destroy();
+    for (CMesh* m : g_apMeshes)
+        if (m)
+            m->Destroy();
+    return S_OK;
+}

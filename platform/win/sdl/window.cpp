@@ -1,0 +1,326 @@
+#include "platform/win/sdl/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/win/sdl/keymap.h"
+#include "platform/win/sdl/letterbox.h"
+#include "platform/win/sdl/messages.h"
+#include "platform/win/sdl/window_sdl.h"
+
+struct WinWindow {
+    SDL_Window* window = nullptr;
+    int clientWidth = 800;
+    int clientHeight = 600;
+};
+
+struct WinCursor {
+    SDL_Cursor* cursor = nullptr;
+};
+
+namespace {
+WinWindow g_MainWindow;
+bool g_bMainWindowOpen = false;
+bool g_bInsertToggled = false;
+}  // namespace
+
+bool WinInitVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
+        return false;
+    }
+    WinInitMessages();
+    return true;
+}
+
+HWND WinCreateMainWindow(const char* title, int clientWidth, int clientHeight, bool opengl)
+{
+    if (g_bMainWindowOpen)
+        return &g_MainWindow;
+    if (!WinInitVideo())
+        return nullptr;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (opengl) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        // The game draws into its own target with its own depth buffer; the window needs none.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        flags |= SDL_WINDOW_OPENGL;
+    }
+    SDL_Window* w = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     clientWidth, clientHeight, flags);
+    if (!w) {
+        fprintf(stderr, "The window could not be created: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    g_MainWindow.window = w;
+    g_MainWindow.clientWidth = clientWidth;
+    g_MainWindow.clientHeight = clientHeight;
+    g_bMainWindowOpen = true;
+    SDL_ShowWindow(w);
+    WinSetMessageWindow(&g_MainWindow);
+    return &g_MainWindow;
+}
+
+void WinDestroyWindow(HWND wnd)
+{
+    if (!wnd || !g_bMainWindowOpen)
+        return;
+    SDL_DestroyWindow(wnd->window);
+    wnd->window = nullptr;
+    g_bMainWindowOpen = false;
+    WinSetMessageWindow(nullptr);
+}
+
+HWND WinGetMainWindow() { return g_bMainWindowOpen ? &g_MainWindow : nullptr; }
+
+SDL_Window* WinSdlWindow(HWND wnd) { return wnd ? wnd->window : nullptr; }
+
+void WinSetWindowTitle(HWND wnd, const char* title)
+{
+    if (wnd && wnd->window)
+        SDL_SetWindowTitle(wnd->window, title ? title : "");
+}
+
+void WinSetFullscreen(HWND wnd, bool fullscreen)
+{
+    if (!wnd || !wnd->window)
+        return;
+    SDL_SetWindowFullscreen(wnd->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen)
+        SDL_SetWindowSize(wnd->window, wnd->clientWidth, wnd->clientHeight);
+}
+
+bool WinIsFullscreen(HWND wnd)
+{
+    return wnd && wnd->window && (SDL_GetWindowFlags(wnd->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool WinIsMinimized(HWND wnd)
+{
+    return wnd && wnd->window && (SDL_GetWindowFlags(wnd->window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void WinGetWindowRect(HWND wnd, RECT* rc)
+{
+    *rc = {0, 0, 0, 0};
+    if (!wnd || !wnd->window)
+        return;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(wnd->window, &x, &y);
+    SDL_GetWindowSize(wnd->window, &w, &h);
+    *rc = {x, y, x + w, y + h};
+}
+
+void WinGetClientRect(HWND wnd, RECT* rc)
+{
+    *rc = {0, 0, 0, 0};
+    if (!wnd || !wnd->window)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(wnd->window, &w, &h);
+    *rc = {0, 0, w, h};
+}
+
+void WinSetWindowRect(HWND wnd, const RECT& rc)
+{
+    if (!wnd || !wnd->window || WinIsFullscreen(wnd))
+        return;
+    SDL_SetWindowSize(wnd->window, rc.right - rc.left, rc.bottom - rc.top);
+    SDL_SetWindowPosition(wnd->window, rc.left, rc.top);
+}
+
+void WinShowWindow(HWND wnd)
+{
+    if (wnd && wnd->window)
+        SDL_ShowWindow(wnd->window);
+}
+
+void WinCentreWindow(HWND wnd)
+{
+    if (!wnd || !wnd->window)
+        return;
+    SDL_Rect desk;
+    int display = SDL_GetWindowDisplayIndex(wnd->window);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &desk) != 0)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(wnd->window, &w, &h);
+    if (w > desk.w || h > desk.h)
+        return;
+    SDL_SetWindowPosition(wnd->window, desk.x + (desk.w - w) / 2, desk.y + (desk.h - h) / 2);
+}
+
+void WinCentreCursor(HWND wnd)
+{
+    if (!wnd || !wnd->window)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(wnd->window, &w, &h);
+    SDL_WarpMouseInWindow(wnd->window, w / 2, h / 2);
+    WinNoteMousePosition(w / 2, h / 2);
+}
+
+void WinGetCursorPos(HWND wnd, POINT* pt)
+{
+    int wx = 0, wy = 0;
+    WinLastMousePosition(&wx, &wy);
+    int w = 800, h = 600;
+    if (wnd && wnd->window)
+        SDL_GetWindowSize(wnd->window, &w, &h);
+    Letterbox b = ComputeLetterbox(w, h);
+    int lx = 0, ly = 0;
+    WindowToLayout(b, wx, wy, &lx, &ly);
+    pt->x = lx;
+    pt->y = ly;
+}
+
+// The hand: a pointing hand in 32x32 monochrome, hotspot at the top-left corner. '#' black,
+// '.' white, anything else transparent.
+static const char* const kHandCursor[32] = {
+    "##..............................",
+    "#.#.............................",
+    "#..#............................",
+    "#...#...........................",
+    "#....#..........................",
+    "#.....#.........................",
+    "#......#........................",
+    "#.......#.......................",
+    "#........#......................",
+    "#.........#.....................",
+    "#..........#....................",
+    "#......#####....................",
+    "#...#..#........................",
+    "#..##..#........................",
+    "#.#  #..#.......................",
+    "##   #..#.......................",
+    "#     #..#......................",
+    "      #..#......................",
+    "       #..#.....................",
+    "       #..#.....................",
+    "        ##......................",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+};
+
+HCURSOR WinLoadHandCursor()
+{
+    if (!WinInitVideo())
+        return nullptr;
+    Uint8 data[32 * 4] = {};
+    Uint8 mask[32 * 4] = {};
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            char c = kHandCursor[y][x];
+            // Only the drawn outline and its inside count; the right-hand filler stays clear.
+            bool inside = c == '#' || (c == '.' && x < 12);
+            if (!inside)
+                continue;
+            int byte = y * 4 + x / 8;
+            Uint8 bit = static_cast<Uint8>(0x80 >> (x % 8));
+            mask[byte] |= bit;
+            if (c == '#')
+                data[byte] |= bit;
+        }
+    }
+    SDL_Cursor* c = SDL_CreateCursor(data, mask, 32, 32, 0, 0);
+    if (!c)
+        return nullptr;
+    return new WinCursor{c};
+}
+
+HCURSOR WinLoadArrowCursor()
+{
+    if (!WinInitVideo())
+        return nullptr;
+    SDL_Cursor* c = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (!c)
+        return nullptr;
+    return new WinCursor{c};
+}
+
+void WinFreeCursor(HCURSOR cursor)
+{
+    if (!cursor)
+        return;
+    if (cursor->cursor)
+        SDL_FreeCursor(cursor->cursor);
+    delete cursor;
+}
+
+void WinSetCursor(HCURSOR cursor)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    bool full = WinIsFullscreen(WinGetMainWindow());
+    if (cursor && cursor->cursor) {
+        SDL_SetCursor(cursor->cursor);
+        SDL_ShowCursor(SDL_ENABLE);
+    } else if (full) {
+        SDL_ShowCursor(SDL_DISABLE);
+    } else {
+        // No cursor of our own in a window: the pointer stays visible as the system's arrow.
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+}
+
+bool WinIsKeyDown(int vk)
+{
+    uint16_t mod = WinCurrentKeyMod();
+    switch (vk) {
+    case VK_SHIFT: return (mod & KMOD_SHIFT) != 0;
+    case VK_CONTROL: return (mod & KMOD_CTRL) != 0;
+    case VK_MENU: return (mod & KMOD_ALT) != 0;
+    default: break;
+    }
+    return WinIsVkHeld(vk);
+}
+
+bool WinIsKeyToggled(int vk)
+{
+    uint16_t mod = WinCurrentKeyMod();
+    switch (vk) {
+    case VK_CAPITAL: return (mod & KMOD_CAPS) != 0;
+    case VK_NUMLOCK: return (mod & KMOD_NUM) != 0;
+    case VK_INSERT: return g_bInsertToggled;
+    default: return false;
+    }
+}
+
+void WinToggleInsert() { g_bInsertToggled = !g_bInsertToggled; }
+
+void WinResetKeyState()
+{
+    g_bInsertToggled = false;
+    WinClearHeldKeys();
+}
+
+void WinAllowScreenSaver(bool allow)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    if (allow)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}

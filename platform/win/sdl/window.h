@@ -1,0 +1,50 @@
+// The main window on SDL2: one window with an 800x600 client area, centred, minimisable, not
+// resizable; window or desktop full screen; the mouse in layout pixels; cursors.
+#pragma once
+#include "platform/win/wintypes.h"
+
+// Starts SDL's video and events (once). False when no video driver can start.
+bool WinInitVideo();
+
+// Creates the main window; opengl makes it able to carry a GL context. Null on failure.
+HWND WinCreateMainWindow(const char* title, int clientWidth, int clientHeight, bool opengl);
+void WinDestroyWindow(HWND wnd);
+HWND WinGetMainWindow();
+void WinSetWindowTitle(HWND wnd, const char* title);
+
+// Desktop full screen (the frame is scaled and letterboxed) or back to the window.
+void WinSetFullscreen(HWND wnd, bool fullscreen);
+bool WinIsFullscreen(HWND wnd);
+bool WinIsMinimized(HWND wnd);
+
+// Window rectangle in desktop coordinates, client rectangle (0, 0, w, h).
+void WinGetWindowRect(HWND wnd, RECT* rc);
+void WinGetClientRect(HWND wnd, RECT* rc);
+// Moves (and, in a window, sizes) the window back to a rectangle taken by WinGetWindowRect.
+void WinSetWindowRect(HWND wnd, const RECT& rc);
+void WinShowWindow(HWND wnd);
+// Centres the window on the desktop when it fits (integer halves).
+void WinCentreWindow(HWND wnd);
+// Puts the mouse at the centre of the window.
+void WinCentreCursor(HWND wnd);
+
+// The mouse position in layout pixels (mapped back through the letterbox); outside the frame it
+// can be negative or beyond 800x600.
+void WinGetCursorPos(HWND wnd, POINT* pt);
+
+// Cursors: the program's own hand (32x32 monochrome, hotspot top-left) and the system arrow.
+HCURSOR WinLoadHandCursor();
+HCURSOR WinLoadArrowCursor();
+void WinFreeCursor(HCURSOR cursor);
+// Sets the pointer over the window; null shows no pointer of ours: the system's default arrow
+// in a window, nothing in full screen (the game draws its own there).
+void WinSetCursor(HCURSOR cursor);
+
+// The key state the game reads at handling time.
+bool WinIsKeyDown(int vk);
+bool WinIsKeyToggled(int vk);  // VK_CAPITAL, VK_NUMLOCK, VK_INSERT (Insert is tracked here)
+void WinToggleInsert();
+void WinResetKeyState();
+
+// Keeps the screen saver off (full screen) or allows it.
+void WinAllowScreenSaver(bool allow);

@@ -1,0 +1,311 @@
+// A headless match for tests and the benchmark: mesh slots with the boxes the scene looks up, the
+// level's goal objects placed by hand (nets, posts and bars where the real level must put them),
+// a data-only morph timing, and a scripted planner that gives both sides orders through the
+// order entry points, as the mouse would. Header-only so the benchmark can use it too.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/camera.h"
+#include "engine/core/mesh.h"
+#include "engine/core/model_instance.h"
+#include "engine/core/random.h"
+#include "Game/match/sim/ball_flight.h"
+#include "Game/match/sim/ball_zones.h"
+#include "Game/match/sim/match_clock.h"
+#include "Game/match/sim/match_frame.h"
+#include "Game/match/sim/match_io.h"
+#include "Game/match/sim/match_orders.h"
+#include "Game/match/sim/match_records.h"
+#include "Game/match/sim/match_scene.h"
+#include "Game/match/sim/match_sinks.h"
+#include "Game/match/sim/match_state.h"
+#include "Game/match/sim/movement.h"
+#include "Game/match/sim/referee.h"
+#include "Game/match/sim/squads.h"
+#include "Game/match/sim/turn_cycle.h"
+
+namespace headless {
+
+constexpr float STEP = 1.0f / 30.0f;
+
+// A box-shaped mesh slot (8 corner vertices) under the given name.
+inline int AddBoxMesh(const char* name, D3DXVECTOR3 lo, D3DXVECTOR3 hi)
+{
+    int slot = g_nMeshCount++;
+    CMesh* m = g_apMeshes[slot];
+    m->SetName(name);
+    MeshVertex v[8];
+    for (int c = 0; c < 8; ++c)
+        v[c] = MeshVertex(D3DXVECTOR3((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z),
+                          D3DXVECTOR3(0, 1, 0), 0, 0);
+    m->SetOwnGeometry(v, 8, nullptr, 0);
+    return slot;
+}
+
+// Every model and texture name the match scene asks for.
+inline void RegisterMeshes()
+{
+    DeleteMeshTable();
+    CreateMeshTable();
+    g_nMeshCount = 0;
+    const D3DXVECTOR3 z(0, 0, 0);
+    AddBoxMesh("xdata\\player.x", D3DXVECTOR3(-10, 0, -10), D3DXVECTOR3(10, 61, 10));
+    for (const char* n : {"xdata\\number.x", "xdata\\arrowup.x", "xdata\\arrow.x", "xdata\\arrowd.x",
+                          "xdata\\squarecf.x", "xdata\\arrowh.x", "xdata\\skydome.x"})
+        AddBoxMesh(n, D3DXVECTOR3(-1, 0, -1), D3DXVECTOR3(1, 1, 1));
+    AddBoxMesh("xdata\\ball.x", D3DXVECTOR3(-4.9f, -4.9f, -4.9f), D3DXVECTOR3(4.9f, 4.9f, 4.9f));
+    // Goal pieces in their own frame; the level places them (see PlaceGoals).
+    AddBoxMesh("xdata\\goalbox.x", z, D3DXVECTOR3(2.04f, 2.56f, 7.34f));
+    AddBoxMesh("xdata\\postl.x", D3DXVECTOR3(-0.06f, 0, -0.12f), D3DXVECTOR3(0.06f, 2.56f, 0));
+    AddBoxMesh("xdata\\postr.x", D3DXVECTOR3(-0.06f, 0, 0), D3DXVECTOR3(0.06f, 2.56f, 0.12f));
+    AddBoxMesh("xdata\\crossbar.x", D3DXVECTOR3(-0.06f, 2.44f, 0), D3DXVECTOR3(0.06f, 2.56f, 7.34f));
+    for (const char* n : {"textures\\goaly.tga", "textures\\rplayer.tga", "textures\\yplayer.tga",
+                          "textures\\markeru.tga", "textures\\ball.tga", "textures\\marker.tga",
+                          "textures\\markerx.tga", "textures\\markerxr.tga", "textures\\markerm.tga",
+                          "textures\\markermp.tga", "textures\\markermq.tga", "textures\\markermr.tga",
+                          "textures\\shadow.tga"})
+        AddBoxMesh(n, z, z);
+    for (int j = 0; j < 16; ++j) {
+        char n[32];
+        std::snprintf(n, sizeof(n), "textures\\no%c.tga", 'a' + j);
+        AddBoxMesh(n, z, z);
+    }
+}
+
+// The level's goal objects: nets behind the lines (x 2.43-4.47 and 114.51-116.58, z 38.31-45.65),
+// posts at z 38.31 and 45.65 on the lines, bars on top.
+inline void PlaceGoals()
+{
+    CreateModelInstance("xdata\\skydome.x", "", 59.47f, 0, 42.08f, 0, 0, 0, 1.0f);
+    CreateModelInstance("xdata\\goalbox.x", "", 2.43f, 0, 38.31f, 0, 0, 0, 1.0f);
+    CreateModelInstance("xdata\\goalbox.x", "", 114.54f, 0, 38.31f, 0, 0, 0, 1.0f);
+    for (float x : {4.5f, 114.55f}) {
+        CreateModelInstance("xdata\\postl.x", "", x, 0, 38.31f, 0, 0, 0, 1.0f);
+        CreateModelInstance("xdata\\postr.x", "", x, 0, 45.65f, 0, 0, 0, 1.0f);
+        CreateModelInstance("xdata\\crossbar.x", "", x, 0, 38.31f, 0, 0, 0, 1.0f);
+    }
+}
+
+// The morph timing as the engine runs it, on data only: 10 frames of 5 units each per slot.
+inline void AdvanceMorphs()
+{
+    for (int i = 0; i < MAX_MODEL_INSTANCES; ++i) {
+        ModelInstance& m = g_aModelInstances[i];
+        if (!m.m_bInUse || !m.m_bMorph)
+            continue;
+        int s = m.m_iMorphSlot;
+        if (s < 0 || s >= MODEL_ANIM_SLOTS)
+            continue;
+        const int F = 10;
+        const float d = 5.0f * m.m_afFrameScale[s];
+        if (!(d > 0.0f))
+            continue;
+        m.m_afTime[s] += g_fMatchFrameTime;
+        for (int guard = 0; guard < 1000 && d < m.m_afTime[s]; ++guard) {
+            m.m_afTime[s] -= d;
+            if (++m.m_aiFrame[s] >= F) { m.m_aiFrame[s] = 0; m.m_nLoopsDone += 1; }
+            if (++m.m_aiNextFrame[s] >= F) m.m_aiNextFrame[s] = 0;
+        }
+        if (m.m_nLoopLimit > 0 && m.m_nLoopsDone >= m.m_nLoopLimit)
+            m.m_aiFrame[s] = m.m_aiNextFrame[s] = 0;
+    }
+}
+
+// The kick-off pass the computer opponent's code queues: to the receiver's position.
+inline void QueuedKickOffPass()
+{
+    if (g_iBallOwner <= 0 || g_iKickOffReceiver <= 0)
+        return;
+    int passer = g_iBallOwner - 1, receiver = g_iKickOffReceiver - 1;
+    g_Ball.m_vCurve = D3DXVECTOR3(0, 0, 0);
+    g_Ball.m_vOrigin = g_Ball.m_vTrack = BallPos();
+    ClearOrders(passer);
+    g_Ball.m_vAim.x = PlayerPos(receiver).x;
+    g_Ball.m_vAim.z = PlayerPos(receiver).z;
+    g_aPlayer[passer].m_iPendingAction = ANIM_PASS;
+    g_iAimGoal = 0;
+    RollKickAccuracy(passer);
+    g_bKickOrdered = 1;
+    g_iPossession = passer < 11 ? 1 : 2;
+    g_aPlayer[passer].m_vDestination = PlayerPos(passer);
+}
+
+struct Counters {
+    int sounds[16] = {};
+    int events[32] = {};
+    int screen = -1;
+    int frames = 0;
+    int movementFrames = 0;
+    int goals = 0, throwIns = 0, corners = 0, goalKicks = 0, offsides = 0, fouls = 0;
+    int lastState = 0;
+};
+inline Counters g_Count;
+
+inline void InstallRecorders()
+{
+    ResetMatchSinks();
+    g_MatchSinks.pfnPlaySound = [](int s) { if (s >= 0 && s < 16) g_Count.sounds[s]++; };
+    g_MatchSinks.pfnShowMatchMessage = [](int e, int, int) { if (e >= 0 && e < 32) g_Count.events[e]++; };
+    g_MatchSinks.pfnSwitchScreen = [](int s) { g_Count.screen = s; };
+    g_MatchSinks.pfnLoadLevelObjects = PlaceGoals;
+    g_MatchSinks.pfnAdvanceEffects = AdvanceMorphs;
+    g_MatchSinks.pfnExecuteQueuedPass = QueuedKickOffPass;
+}
+
+// A fresh match: squads, scene, kick-off.
+inline void SetUpMatch(uint32_t seed, int minutesPerHalf)
+{
+    g_Count = Counters{};
+    InstallRecorders();
+    SeedRandom(seed);
+    g_bNetworkGame = 0;
+    g_bSharedRandom = 0;
+    g_iHumanPlayers = 2;
+    g_iGameMode = 0;
+    g_iMinutesPerHalf = minutesPerHalf;
+    CreateDefaultTeams();
+    CopySquadToPitch(0, 0);
+    CopySquadToPitch(1, 1);
+    FreeAllModelInstances();
+    MatchSceneInit();
+    ResetMatchClocks();
+    g_bInMatch = 1;
+    g_bMatchRunning = 1;
+}
+
+// ---- The scripted planner ----
+
+inline float GoalLineX(int side) { return SideAttacksLowX(side) ? PITCH_GOAL_LINE_LOW_X : PITCH_GOAL_LINE_HIGH_X; }
+
+inline void PlanSide(int side, int turn)
+{
+    const int first = side * 11;
+    const D3DXVECTOR3 ball = BallPos();
+    const float goalX = GoalLineX(side);
+    const float dirX = goalX < PITCH_CENTRE_X ? -1.0f : 1.0f;
+    const int owner = g_iBallOwner - 1;
+
+    // The two nearest chase the ball (tackles and pick-ups), the rest hold a shape around it.
+    int nearest[2] = {-1, -1};
+    float best[2] = {1e9f, 1e9f};
+    for (int p = first + 1; p < first + 11; ++p) {
+        float d = PointDistanceXZ(PlayerPos(p), ball);
+        if (d < best[0]) { best[1] = best[0]; nearest[1] = nearest[0]; best[0] = d; nearest[0] = p; }
+        else if (d < best[1]) { best[1] = d; nearest[1] = p; }
+    }
+    for (int p = first; p < first + 11; ++p) {
+        if (p == owner)
+            continue;
+        float hx = GetFormationX(p), hz = GetFormationZ(p);
+        if (p == nearest[0] || (p == nearest[1] && (turn & 1))) {
+            OrderMove(p, ball.x, ball.z);
+        } else if (p == first) {
+            OrderMove(p, hx, hz * 0.7f + ball.z * 0.3f);
+        } else if ((turn + p) % 7 == 0) {
+            OrderJump(p, goalX, 42.08f);
+        } else {
+            float x = hx * 0.6f + ball.x * 0.4f + dirX * 3.0f;
+            float z = hz * 0.8f + ball.z * 0.2f;
+            OrderMove(p, x, z);
+        }
+    }
+    if (owner >= first && owner < first + 11) {
+        const D3DXVECTOR3 pos = PlayerPos(owner);
+        float toGoal = std::fabs(goalX - pos.x);
+        if (toGoal < 28.0f && pos.z > 25.0f && pos.z < 59.0f) {
+            float aimX = goalX + dirX * 0.8f;
+            float aimZ = 39.5f + (float)((turn * 7 + owner) % 6);
+            OrderKick(owner, aimX, aimZ, (turn % 3) * 0.6f, 0.0f, (turn % 2) ? 0.8f : -0.8f);
+        } else if ((turn + owner) % 3 == 0) {
+            OrderMove(owner, pos.x + dirX * 8.0f, pos.z + ((turn % 2) ? 2.0f : -2.0f));
+        } else {
+            // Pass to the most advanced team-mate.
+            int mate = -1;
+            float bestX = -1e9f;
+            for (int p = first + 1; p < first + 11; ++p) {
+                if (p == owner) continue;
+                float adv = dirX * PlayerPos(p).x;
+                if (adv > bestX) { bestX = adv; mate = p; }
+            }
+            const D3DXVECTOR3 mp = PlayerPos(mate);
+            int dy = (turn % 4 == 0) ? -40 : 0;
+            OrderKickDrag(owner, mp.x + dirX * 3.0f, mp.z, 400, 300, 400 + ((turn % 5) - 2) * 10, 300 + dy);
+        }
+    }
+}
+
+// One frame plus the scripted humans: a planning phase is planned and ended at once.
+inline void Step(int* pTurn)
+{
+    OnMatchFrame(STEP);
+    g_Count.frames++;
+    if (g_iPhase == PHASE_A_MOVES || g_iPhase == PHASE_B_MOVES)
+        g_Count.movementFrames++;
+    if (g_iMatchState != g_Count.lastState) {
+        switch (g_iMatchState) {
+        case STATE_GOAL: g_Count.goals++; break;
+        case STATE_THROW_IN: g_Count.throwIns++; break;
+        case STATE_CORNER: g_Count.corners++; break;
+        case STATE_GOAL_KICK: g_Count.goalKicks++; break;
+        case STATE_OFFSIDE: g_Count.offsides++; break;
+        case STATE_FOUL: g_Count.fouls++; break;
+        default: break;
+        }
+        g_Count.lastState = g_iMatchState;
+    }
+    if (!g_bMatchRunning || g_iMatchState == STATE_WALK_BACK || g_iMatchState == STATE_FULL_TIME || g_bGoalPause)
+        return;
+    if (g_iPhase == PHASE_A_PLANS || g_iPhase == PHASE_B_PLANS) {
+        PlanSide(g_iPhase == PHASE_A_PLANS ? 0 : 1, (*pTurn)++);
+        EndTurn();
+    }
+}
+
+// Runs to the result screen (or the frame limit); the number of frames run.
+inline int RunMatch(int maxFrames)
+{
+    int turn = 0;
+    int n = 0;
+    while (g_bMatchRunning && n < maxFrames) {
+        Step(&turn);
+        ++n;
+    }
+    return n;
+}
+
+// FNV-1a over the records through their serializers, the ball's and players' bodies and the
+// flow globals.
+inline uint64_t HashMatch()
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) {
+        const uint8_t* b = (const uint8_t*)p;
+        for (size_t i = 0; i < n; ++i) { h ^= b[i]; h *= 1099511628211ull; }
+    };
+    std::vector<uint8_t> buf(MATCH_PLAYER_BYTES * MATCH_PLAYERS);
+    WriteAllMatchPlayers(buf.data());
+    mix(buf.data(), buf.size());
+    uint8_t ball[MATCH_BALL_BYTES];
+    WriteBall(ball);
+    mix(ball, sizeof(ball));
+    std::vector<uint8_t> squads(288 * 32);
+    WriteSquadTable(squads.data());
+    mix(squads.data(), squads.size());
+    for (int p = 0; p < MATCH_PLAYERS; ++p) {
+        mix(&PlayerPos(p), sizeof(D3DXVECTOR3));
+        float hd = PlayerHeading(p);
+        mix(&hd, 4);
+    }
+    mix(&BallPos(), sizeof(D3DXVECTOR3));
+    int32_t g[] = {g_iMatchState, g_iPhase, g_aiScore[0], g_aiScore[1], g_iClockMinutes, g_iClockSeconds,
+                   g_iHalf, g_iBallOwner, g_iPossession, g_iLastKicker};
+    mix(g, sizeof(g));
+    return h;
+}
+
+}  // namespace headless
