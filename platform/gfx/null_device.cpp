@@ -182,6 +182,20 @@ HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
                 std::fill(m_aDepth.begin() + row + x1, m_aDepth.begin() + row + x2, z);
         }
     };
+    bool whole = (count == 0 || !rects) && m_Viewport.X == 0 && m_Viewport.Y == 0 &&
+                 m_Viewport.Width >= GFX_TARGET_WIDTH && m_Viewport.Height >= GFX_TARGET_HEIGHT;
+    if (whole) {
+        if (flags & D3DCLEAR_TARGET) {
+            m_bSolidTarget = true;
+            m_dwSolidColour = colour;
+        }
+        if (flags & D3DCLEAR_ZBUFFER) {
+            m_bSolidDepth = true;
+            m_fSolidDepth = z;
+        }
+        return S_OK;
+    }
+    Materialise();
     if (count == 0 || !rects) {
         fill(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT);
     } else {
@@ -228,10 +242,26 @@ HRESULT NullDevice::EndScene()
     return S_OK;
 }
 
+void NullDevice::Materialise()
+{
+    if (m_bSolidTarget)
+        std::fill(m_aTarget.begin(), m_aTarget.end(), m_dwSolidColour);
+    if (m_bSolidDepth)
+        std::fill(m_aDepth.begin(), m_aDepth.end(), m_fSolidDepth);
+    m_bSolidTarget = m_bSolidDepth = false;
+}
+
+const std::vector<uint32_t>& NullDevice::Target()
+{
+    Materialise();
+    return m_aTarget;
+}
+
 HRESULT NullDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height)
 {
     if (!rgba)
         return D3DERR_INVALIDCALL;
+    Materialise();
     rgba->resize(m_aTarget.size() * 4);
     for (size_t i = 0; i < m_aTarget.size(); ++i) {
         uint32_t c = m_aTarget[i];

@@ -87,12 +87,19 @@ public:
     D3DPRESENT_PARAMETERS m_Params;
     D3DVIEWPORT8 m_Viewport;
     bool m_bInScene = false;
-    std::vector<uint32_t> m_aTarget;  // ARGB, 800x600, top row first
+    // ARGB, 800x600, top row first. A clear of the whole target is kept as one colour and only
+    // written out when a part of the target changes or the picture is read.
+    std::vector<uint32_t> m_aTarget;
     std::vector<float> m_aDepth;
+    const std::vector<uint32_t>& Target();
     int m_nPresentedFrames = 0;
 
 private:
     void Note(NullOp op, DWORD a = 0, DWORD b = 0, float f = 0.0f);
+    void Materialise();
+    bool m_bSolidTarget = false, m_bSolidDepth = false;
+    uint32_t m_dwSolidColour = 0;
+    float m_fSolidDepth = 1.0f;
     int m_anCalls[static_cast<int>(NullOp::Count)] = {};
     NullSystem* m_pOwner;
 };

@@ -244,8 +244,8 @@ std::vector<Frame> Celebrate() {
         J(p, PB_RTHIGH, -28 * s + 8, 0, -4);
         J(p, PB_LSHIN, -(20 + 60 * std::max(0.0f, c)));
         J(p, PB_RSHIN, -(20 + 60 * std::max(0.0f, -c)));
-        J(p, PB_LUPPERARM, 165 + 12 * std::sin(2 * phi), 0, 22 + 10 * s);
-        J(p, PB_RUPPERARM, 165 - 12 * std::sin(2 * phi), 0, -22 + 10 * s);
+        J(p, PB_LUPPERARM, 150 + 12 * std::sin(2 * phi), 0, 42 + 10 * s);
+        J(p, PB_RUPPERARM, 150 - 12 * std::sin(2 * phi), 0, -42 + 10 * s);
         J(p, PB_LFOREARM, 25 + 20 * std::max(0.0f, std::sin(2 * phi)));
         J(p, PB_RFOREARM, 25 + 20 * std::max(0.0f, -std::sin(2 * phi)));
         J(p, PB_SPINE, 10, 8 * s);

@@ -100,7 +100,8 @@ Mono Contact(double seconds, Thump th, double slapHz, double slapGain, double po
         double body = std::sin(2 * kPi * ph) * std::exp(-t / th.decay) * (1 - std::exp(-t / 0.0007)) * th.gain;
         double s = slap.Run(rng.Noise() * std::exp(-t / 0.0035)) * slapGain;
         double pock = std::sin(2 * kPi * pockHz * t) * std::exp(-t / 0.018) * pockGain * (1 - std::exp(-t / 0.0005));
-        out[i] = body + s + pock;
+        // Even a hard contact takes a fraction of a millisecond to build: no step at the start.
+        out[i] = (body + s + pock) * (1 - std::exp(-t / 0.0004));
     }
     return out;
 }

@@ -293,7 +293,7 @@ Image StandAtlas() {
             if (h % 13 == 0) continue;  // an empty seat
             float x = seat * 16.0f + 8 + (static_cast<int>(h >> 8) % 5 - 2);
             float lift = static_cast<float>((h >> 12) % 4);
-            Rgba shirt = shirts[(h >> 4) % 10], skin = skins[(h >> 16) % 5], hairC = hairs[(h >> 20) % 5];
+            Rgba shirt = Mix(shirts[(h >> 4) % 10], C(90, 92, 100), 0.3f), skin = skins[(h >> 16) % 5], hairC = hairs[(h >> 20) % 5];
             img.FillRoundRect(x - 6.5f, y0 + 13 - lift, x + 6.5f, y0 + 31, 3, Shade(shirt, 0.9f + 0.2f * HashUnit(h)));
             if ((h >> 24) % 5 == 0) {  // arms up
                 img.Line(x - 5, y0 + 15 - lift, x - 8, y0 + 3 - lift, 3, shirt);
@@ -314,7 +314,7 @@ Image StandAtlas() {
     img.FillRect(256, 384, 512, 448, C(25, 50, 120));
     img.FillRect(256, 384, 512, 390, C(230, 230, 230));
     img.FillRect(256, 442, 512, 448, C(230, 230, 230));
-    img.Text("KESTRANE  STADIUM", 384, 398, 30, C(250, 250, 250), true);
+    img.Text("KESTRANE", 384, 396, 34, C(250, 250, 250), true);
     img.FillRect(0, 448, 512, 512, C(60, 62, 70));
     for (int s = 0; s < 32; ++s) img.FillRoundRect(s * 16 + 2.0f, 456, s * 16 + 14.0f, 506, 3, C(30, 80, 170));
     return img;

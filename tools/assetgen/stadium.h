@@ -15,7 +15,7 @@ constexpr float kAreaLow = 20.94f, kAreaHigh = 98.07f, kAreaZ0 = 21.94f, kAreaZ1
 constexpr float kSpotLow = 15.51f, kSpotHigh = 103.45f;
 constexpr float kSixDepth = 5.5f, kSixHalf = 9.16f;
 constexpr float kCircle = 9.15f;
-constexpr float kLineWidth = 0.12f;
+constexpr float kLineWidth = 0.15f;  // a little over the real 12 cm so that far lines stay whole
 
 // Grass and boards around it.
 constexpr float kGrassX0 = -2.5f, kGrassX1 = 121.5f, kGrassZ0 = -1.0f, kGrassZ1 = 85.1f;

@@ -28,11 +28,13 @@ inline Letterbox ComputeLetterbox(int winW, int winH, int targetW = 800, int tar
 inline void WindowToLayout(const Letterbox& b, int wx, int wy, int* lx, int* ly, int targetW = 800,
                            int targetH = 600)
 {
+    // The layout pixel under the window pixel's centre.
     auto map = [](int v, int off, int size, int target) {
-        long long d = static_cast<long long>(v - off) * target;
+        long long d = (2LL * (v - off) + 1) * target;
+        long long s = 2LL * size;
         // Floor division, so positions left of or above the frame stay negative.
-        long long q = d / size;
-        if (d % size != 0 && d < 0)
+        long long q = d / s;
+        if (d % s != 0 && d < 0)
             --q;
         return static_cast<int>(q);
     };

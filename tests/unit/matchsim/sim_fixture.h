@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/mathfn.h"
+#include "Game/match/sim/sim_internal.h"
 #include "tests/unit/matchsim/headless_match.h"
 
 class SimTest : public ::testing::Test {

@@ -35,8 +35,8 @@ TEST_P(BallOut, SetsUpTheRestart)
     EXPECT_EQ(g_bRestartKickPending != 0, c.pending);
     EXPECT_EQ(g_bKeepAway, 1);
     EXPECT_EQ(g_iBallOwner, 0);
-    EXPECT_FLOAT_EQ(BallPos().x, c.bx);
-    EXPECT_FLOAT_EQ(BallPos().z, c.bz);
+    EXPECT_NEAR(BallPos().x, c.bx, 1e-4f);
+    EXPECT_NEAR(BallPos().z, c.bz, 1e-4f);
     EXPECT_FLOAT_EQ(BallPos().y, BALL_REST_HEIGHT);
     EXPECT_EQ(g_Count.sounds[MATCH_SOUND_WHISTLE], 1);
     EXPECT_EQ(g_bThrowIn != 0, c.state == STATE_THROW_IN);

@@ -3,6 +3,7 @@
 
 #include "engine/core/options.h"
 #include "engine/core/timer.h"
+#include "platform/win/sdl/messages.h"
 #include "tests/unit/shell_framework/test_app.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST_F(AppTest, EventsBeforeTheFirstScreenSwitchReachNoHandler)
 
 TEST_F(AppTest, AltXClosesFromAnyScreen)
 {
-    for (int screen : {SCREEN_TITLE, SCREEN_MAINMENU, SCREEN_MATCH, SCREEN_GAMEMODE, 4, SCREEN_STATS}) {
+    for (int screen : {(int)SCREEN_TITLE, (int)SCREEN_MAINMENU, (int)SCREEN_MATCH, (int)SCREEN_GAMEMODE, 4, (int)SCREEN_STATS}) {
         Rec().Clear();
         ASSERT_TRUE(StartGame());
         SwitchScreen(screen);
@@ -64,7 +65,7 @@ TEST_F(AppTest, AltXClosesFromAnyScreen)
         EXPECT_TRUE(driver.Quit()) << screen;
         EXPECT_TRUE(g_App.IsShutDown());
         EXPECT_EQ(g_bScreenReady, 0);
-        EXPECT_TRUE(Rec().events.empty()) << "Alt+X never reaches a screen";
+        EXPECT_EQ(KeyEventsSeen(), 0) << "Alt+X never reaches a screen";
         // FinalShutdown ran: the pools are gone, the device released.
         EXPECT_EQ(g_App.m_apSprites[0], nullptr);
         EXPECT_EQ(g_App.m_apMeshes[0], nullptr);
@@ -147,6 +148,7 @@ TEST_F(AppTest, MinimisingStopsFramesAndTheClock)
     EXPECT_TRUE(IsAppTimerStopped());
     driver.AdvanceClock(100.0);  // away for a long time
     driver.PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    driver.Pump();
     Rec().Clear();
     ASSERT_TRUE(driver.RunFrame(0.03));
     ASSERT_EQ(Rec().updates.size(), 1u);
@@ -173,7 +175,7 @@ TEST_F(AppTest, AltEnterTogglesAndTwiceComesBack)
     EXPECT_EQ(g_App.m_rcWindow.right - g_App.m_rcWindow.left, first.right - first.left);
     EXPECT_EQ(driver.Null()->Count(NullOp::Reset), resets + 3);
     EXPECT_EQ(driver.Null()->Count(NullOp::CreateDevice), 1) << "a toggle never recreates the device";
-    EXPECT_TRUE(Rec().events.empty()) << "no screen sees Alt+Enter";
+    EXPECT_EQ(KeyEventsSeen(), 0) << "no screen sees Alt+Enter";
     EXPECT_FALSE(driver.Quit());
 }
 
@@ -198,7 +200,7 @@ TEST_F(AppTest, CtrlF2PausesShowsTheDialogAndCancelLeavesAWindow)
     EXPECT_EQ(g_iPauseCount, 0);
     EXPECT_EQ(g_App.m_bDeviceReady, 1);
     EXPECT_EQ(g_App.m_bWindowed, 1);
-    EXPECT_TRUE(Rec().events.empty()) << "neither the key-down nor the key-up of Ctrl+F2";
+    EXPECT_EQ(KeyEventsSeen(), 0) << "neither the key-down nor the key-up of Ctrl+F2";
 }
 
 TEST_F(AppTest, TheDialogsFullScreenChoiceKeepsTheDevice)

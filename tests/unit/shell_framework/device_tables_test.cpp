@@ -80,7 +80,7 @@ TEST(DeviceTables, TheReferenceDeviceStartsWithTheMatchingReason)
         HRESULT reason;
     };
     const Case cases[] = {
-        {"no HAL", [](GfxAdapterDesc& a) { a.deviceTypes.clear(); }, D3DAPPERR_NOHARDWAREDEVICE},
+        {"no HAL", [](GfxAdapterDesc& a) { a.deviceTypes.erase(a.deviceTypes.begin()); }, D3DAPPERR_NOHARDWAREDEVICE},
         {"HAL without usable modes", [](GfxAdapterDesc& a) { a.deviceTypes[0].depthFormats.clear(); },
          D3DAPPERR_HALNOTCOMPATIBLE},
         {"HAL cannot render windowed", [](GfxAdapterDesc& a) { a.deviceTypes[0].caps.Caps2 = 0; },
@@ -176,8 +176,9 @@ TEST(DepthFormat, ChoiceTable)
         {{D3DFMT_D16}, 16, 0, false, true, D3DFMT_D16, true},
         {{D3DFMT_D16, D3DFMT_D32}, 16, 0, true, true, D3DFMT_D16, true},  // dat\low.dat
         {{D3DFMT_D24X8}, 16, 0, false, true, D3DFMT_D24X8, false},        // the second list records nothing
-        {{D3DFMT_D15S1, D3DFMT_D24X8}, 16, 0, false, true, D3DFMT_D15S1, false},
-        {{D3DFMT_D32}, 24, 0, false, true, D3DFMT_D24X8 * 0 + D3DFMT_D32, false},
+        {{D3DFMT_D15S1, D3DFMT_D24X8}, 16, 0, false, true, D3DFMT_D24X8, false},  // D15S1 holds only 15 bits
+        {{D3DFMT_D15S1, D3DFMT_D24X8}, 15, 1, false, true, D3DFMT_D15S1, false},
+        {{D3DFMT_D32}, 24, 0, false, true, D3DFMT_D32, false},
         {{}, 16, 0, false, false, D3DFMT_UNKNOWN, false},
         {{D3DFMT_D24S8, D3DFMT_D16}, 16, 8, false, true, D3DFMT_D24S8, true},
         {{D3DFMT_D16}, 16, 8, false, true, D3DFMT_D16, true},

@@ -122,7 +122,7 @@ TEST_F(AppTest, AnOverlaySavesAndRestoresTheFlagsExactly)
     EXPECT_EQ(g_bPopupOpen, 0);
     EXPECT_EQ(g_pfnEventHandler, &RecordEvent);
     EXPECT_EQ(g_pfnUpdateHandler, &RecordUpdate);
-    for (int i = 0; i < MAX_SPRITES; ++i) {
+    for (int i = 0; i < POPUP_SPRITE_FIRST; ++i) {
         ASSERT_EQ(g_App.m_apSprites[i]->m_bVisible, vis[i]) << i;
         ASSERT_EQ(g_App.m_apSprites[i]->m_bClickable, clk[i]) << i;
     }

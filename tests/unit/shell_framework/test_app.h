@@ -77,7 +77,21 @@ protected:
         DriverOptions o;
         o.adapters = std::move(adapters);
         o.registerScreens = RegisterRecordingScreens;
-        return driver.Start(o);
+        if (!driver.Start(o))
+            return false;
+        // What the window system says while opening (the pointer put at the centre) is not the
+        // test's business.
+        driver.Pump();
+        Rec().events.clear();
+        return true;
+    }
+    int KeyEventsSeen() const
+    {
+        int n = 0;
+        for (const SeenEvent& e : Rec().events)
+            if (e.msg == WM_KEYDOWN || e.msg == WM_KEYUP)
+                ++n;
+        return n;
     }
     std::vector<int> SeenMessages() const
     {

@@ -23,6 +23,12 @@ TEST(Letterbox, FitsTheFrameAndMapsTheMouseBack)
         // Scaled up, every layout pixel maps to a window point that maps back to it.
         if (b.w < 800)
             continue;
+        for (int wx : {b.x, b.x + b.w - 1}) {
+            int lx, ly;
+            WindowToLayout(b, wx, b.y, &lx, &ly);
+            EXPECT_EQ(lx, wx == b.x ? 0 : 799);
+            EXPECT_EQ(ly, 0);
+        }
         for (int lx : {0, 1, 399, 799}) {
             for (int ly : {0, 300, 599}) {
                 int wx, wy, bx, by;

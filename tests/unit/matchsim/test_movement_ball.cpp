@@ -1,0 +1,453 @@
+// Movement, tackles and the ball's flight with a scripted random table.
+#include "tests/unit/matchsim/sim_fixture.h"
+
+#include "engine/core/mathfn.h"
+
+using headless::g_Count;
+
+namespace {
+
+// Random(300) = 42 then Random(200) = 150: tackle from behind, tackling 50 against resistance 30.
+struct TackleCase {
+    const char* name;
+    std::vector<std::pair<int, int>> draws;
+    float tacklerHeading;   // victim faces heading 0
+    int tackler, victim;
+    bool won;
+    int drawsUsed;
+    bool foul;
+};
+
+class Tackles : public SimTest, public ::testing::WithParamInterface<TackleCase> {};
+
+TEST_P(Tackles, ScoreRollAndFoul)
+{
+    const TackleCase& c = GetParam();
+    ClearPitch();
+    const float vx = c.victim == 0 ? 10.0f : 60.0f;
+    PutPlayer(c.victim, vx, 40.0f, 0.0f);
+    PutBall(vx, BALL_REST_HEIGHT, 40.0f);
+    g_iBallOwner = c.victim + 1;
+    g_iPossession = c.victim < 11 ? 1 : 2;
+    // The tackler runs at the victim from 1 m away along +z (he faces -z... his heading as given).
+    PutPlayer(c.tackler, vx, 39.0f, c.tacklerHeading);
+    g_aPlayer[c.tackler].m_vDestination = D3DXVECTOR3(vx, 0.0f, 40.0f);
+    g_aPlayer[c.tackler].m_afAttribute[ATTR_TACKLING] = 50.0f;
+    g_aPlayer[c.tackler].m_afAttribute[ATTR_TURN_RATE] = 100.0f;
+    g_aPlayer[c.victim].m_afAttribute[ATTR_RESISTANCE] = 30.0f;
+    g_iPhase = c.tackler < 11 ? PHASE_A_MOVES : PHASE_B_MOVES;
+    g_fPhaseTimer = 0.0f;
+    g_fMatchFrameTime = 0.2f;
+    std::vector<std::pair<int, int>> d = c.draws;
+    int32_t table[SHARED_RANDOM_COUNT] = {};
+    for (size_t i = 0; i < d.size(); ++i) table[i] = (d[i].first * 32768 + d[i].second - 1) / d[i].second;
+    SetSharedRandomTable(table);
+    g_bNetworkGame = 1;
+    g_bSharedRandom = 1;
+    g_Count = headless::Counters{};
+    MovePlayers(true);
+    EXPECT_EQ(Draws(), c.drawsUsed);
+    EXPECT_EQ(g_iBallOwner == c.tackler + 1, c.won);
+    EXPECT_EQ(g_aPlayer[c.victim].m_iStunTurns, c.won ? 2 : 0);
+    EXPECT_EQ(g_iMatchState == STATE_FOUL, c.foul);
+    EXPECT_EQ(g_Count.events[EVENT_TACKLE], c.won ? 1 : 0);
+    EXPECT_EQ(g_Count.sounds[MATCH_SOUND_HEAD], c.won ? 0 : 1);
+}
+
+// Heading 0 for both: the tackler comes from behind (difference < pi/2): score 170 x 0.25 = 42.
+INSTANTIATE_TEST_SUITE_P(
+    Movement, Tackles,
+    ::testing::Values(
+        TackleCase{"BehindWinsOn42", {{42, 300}}, 0.0f, 15, 5, true, 1, false},
+        TackleCase{"BehindFailsOn43NoFoul", {{43, 300}, {100, 200}}, 0.0f, 15, 5, false, 2, false},
+        TackleCase{"BehindFailsOn43Foul", {{43, 300}, {171, 200}}, 0.0f, 15, 5, false, 2, true},
+        // Face to face (heading pi): full score 170; a failure is no foul and draws once.
+        TackleCase{"FrontFailsNoSecondDraw", {{250, 300}}, K_PI, 15, 5, false, 1, false},
+        // A keeper holding the ball in his own zone cannot be tackled: always a foul.
+        TackleCase{"KeeperInHisZone", {{0, 300}}, K_PI, 16, 0, false, 1, true}),
+    [](const ::testing::TestParamInfo<TackleCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SimTest, TurnsOnTheSpotBeforeRunning)
+{
+    ClearPitch();
+    PutPlayer(5, 50.0f, 40.0f, 0.0f);               // faces -z
+    g_aPlayer[5].m_vDestination = D3DXVECTOR3(50.0f, 0.0f, 50.0f);   // behind him
+    g_aPlayer[5].m_afAttribute[ATTR_TURN_RATE] = 1.0f;
+    g_iPhase = PHASE_A_MOVES;
+    g_fPhaseTimer = 0.0f;
+    g_fMatchFrameTime = 0.1f;
+    MovePlayers(true);
+    EXPECT_FLOAT_EQ(PlayerPos(5).z, 40.0f);
+    EXPECT_EQ(GetModelInstance(g_aPlayer[5].m_iModel)->m_iMorphSlot, ANIM_TURN);
+    EXPECT_NEAR(PlayerHeading(5), K_TWO_PI * 0.1f, 1e-5f);
+}
+
+TEST_F(SimTest, FrameCutAtThePhaseEnd)
+{
+    ClearPitch();
+    PutPlayer(5, 50.0f, 40.0f, K_PI);
+    g_aPlayer[5].m_vDestination = D3DXVECTOR3(50.0f, 0.0f, 60.0f);
+    g_aPlayer[5].m_afAttribute[ATTR_RUN_SPEED] = 6.0f;
+    g_aPlayer[5].m_fStamina = 100.0f;
+    g_iPhase = PHASE_A_MOVES;
+    g_fPhaseTimer = 0.95f;
+    g_fMatchFrameTime = 0.2f;   // only 0.05 s are left
+    MovePlayers(true);
+    EXPECT_NEAR(PlayerPos(5).z, 40.3f, 1e-4f);
+}
+
+TEST_F(SimTest, TiredFactor)
+{
+    struct { float stamina, fitness, factor; } rows[] = {
+        {40, 70, 1.0f}, {40, 50, 0.75f}, {60, 30, 0.9f}, {20, 50, 0.67f}, {5, 50, 0.5f}};
+    for (auto& r : rows) {
+        g_aPlayer[3].m_fStamina = r.stamina;
+        g_aPlayer[3].m_afAttribute[ATTR_FITNESS] = r.fitness;
+        EXPECT_FLOAT_EQ(TiredFactor(3), r.factor) << r.stamina << " " << r.fitness;
+    }
+}
+
+TEST_F(SimTest, WalkBackPassesThroughAndNobodyTackles)
+{
+    ClearPitch();
+    PutPlayer(5, 50.0f, 40.0f, K_PI);
+    PutPlayer(16, 50.0f, 40.5f, 0.0f);
+    g_aPlayer[5].m_vDestination = D3DXVECTOR3(50.0f, 0.0f, 45.0f);
+    g_iBallOwner = 17;
+    g_iMatchState = STATE_WALK_BACK;
+    g_iPhase = PHASE_A_MOVES;
+    g_fMatchFrameTime = 0.1f;
+    for (int i = 0; i < 20; ++i)
+        MovePlayers(false);
+    EXPECT_NEAR(PlayerPos(5).z, 45.0f, 1e-3f);
+    EXPECT_EQ(g_iBallOwner, 17);
+    EXPECT_EQ(g_aPlayer[16].m_iStunTurns, 0);
+}
+
+TEST_F(SimTest, TeamMatesStopThenPassOnTheSecondFrame)
+{
+    ClearPitch();
+    PutPlayer(5, 50.0f, 40.0f, K_PI);
+    PutPlayer(6, 50.0f, 41.2f, 0.0f);
+    g_aPlayer[5].m_vDestination = D3DXVECTOR3(50.0f, 0.0f, 50.0f);
+    g_aPlayer[5].m_afAttribute[ATTR_RUN_SPEED] = 6.0f;
+    g_iPhase = PHASE_A_MOVES;
+    g_fPhaseTimer = 0.0f;
+    g_fMatchFrameTime = 0.1f;
+    MovePlayers(true);   // touches 6 and stops
+    EXPECT_FLOAT_EQ(PlayerPos(5).z, 40.0f);
+    EXPECT_EQ(g_aPlayer[5].m_iContacts, 1);
+    g_aPlayer[5].m_vDestination = D3DXVECTOR3(50.0f, 0.0f, 50.0f);
+    MovePlayers(true);   // in a scrum he only stops for the carrier
+    EXPECT_GT(PlayerPos(5).z, 40.0f);
+}
+
+TEST_F(SimTest, KeeperIgnoresABallBehindHimInBothHalves)
+{
+    for (int half = 1; half <= 2; ++half) {
+        ClearPitch();
+        g_iHalf = half;
+        g_aiGoalTeam[1] = half == 1 ? 0 : 1;
+        g_aiGoalTeam[2] = half == 1 ? 1 : 0;
+        // Team B's keeper defends high x in the first half, low x in the second.
+        const float kx = half == 1 ? 110.0f : 9.0f;
+        const float behind = half == 1 ? 112.0f : 7.0f;
+        const float front = half == 1 ? 100.0f : 19.0f;
+        PutPlayer(11, kx, 42.0f);
+        g_iPhase = PHASE_A_MOVES;
+        g_fMatchFrameTime = 0.05f;
+        PutBall(behind, 1.0f, 44.0f);
+        g_Ball.m_vDestination = D3DXVECTOR3(behind, 0.12f, 30.0f);
+        MovePlayers(true);
+        EXPECT_FLOAT_EQ(g_aPlayer[11].m_vDestination.z, 42.0f) << half;
+        PutBall(front, 1.0f, 44.0f);
+        g_Ball.m_vDestination = D3DXVECTOR3(kx, 0.12f, 30.0f);
+        MovePlayers(true);
+        EXPECT_FLOAT_EQ(g_aPlayer[11].m_vDestination.z, 44.0f) << half;
+    }
+}
+
+TEST_F(SimTest, WrapAngleUsesARemainder)
+{
+    EXPECT_FLOAT_EQ(WrapAngle(-0.5f), K_TWO_PI - 0.5f);
+    EXPECT_NEAR(WrapAngle(7.0f), 7.0f - K_TWO_PI, 1e-6f);
+    float big = WrapAngle(1e30f);
+    EXPECT_GE(big, 0.0f);
+    EXPECT_LT(big, K_TWO_PI);
+    EXPECT_EQ(WrapAngle(INFINITY), 0.0f);
+    EXPECT_EQ(WrapAngle(NAN), 0.0f);
+    // The difference is not wrapped: 0.1 and 6.2 are not "from behind".
+    GetModelInstance(g_aPlayer[1].m_iModel)->m_vRot.y = 0.1f;
+    GetModelInstance(g_aPlayer[12].m_iModel)->m_vRot.y = 6.2f;
+    EXPECT_FALSE(IsFromBehind(1, 12));
+}
+
+TEST_F(SimTest, SortByBallDistanceKeepsIndexOrderOnTies)
+{
+    ClearPitch();
+    PutBall(50.0f, BALL_REST_HEIGHT, 40.0f);
+    PutPlayer(3, 52.0f, 40.0f);
+    PutPlayer(4, 48.0f, 40.0f);
+    PutPlayer(7, 50.0f, 41.0f);
+    g_iPhase = PHASE_A_PLANS;
+    SortByBallDistance();
+    EXPECT_EQ(g_aiPickOrder[0], 7);
+    EXPECT_EQ(g_aiPickOrder[1], 3);
+    EXPECT_EQ(g_aiPickOrder[2], 4);
+}
+
+// ---- Kicks and flight ----
+
+static void Kicker(int k, float heading, float aimX, float aimZ)
+{
+    ModelInstance* m = GetModelInstance(g_aPlayer[k].m_iModel);
+    m->m_vPos = D3DXVECTOR3(50.0f, 0.0f, 40.0f);
+    m->m_vRot.y = heading;
+    ModelInstance* b = GetModelInstance(g_Ball.m_iModel);
+    b->m_vPos = D3DXVECTOR3(50.0f, BALL_REST_HEIGHT, 40.0f);
+    g_Ball.m_vAim = D3DXVECTOR3(aimX, BALL_REST_HEIGHT, aimZ);
+    g_Ball.m_vCurve = D3DXVECTOR3(0, 0, 0);
+}
+
+struct AccCase {
+    const char* name;
+    float heading;        // kicker's heading (3pi/2 faces +x)
+    float aimX, aimZ;
+    float skill;          // the skill attribute used
+    int aimGoal;
+    int roll;             // scripted Random(100)
+    bool accurate;
+    int drawsUsed;
+};
+
+class Accuracy : public SimTest, public ::testing::WithParamInterface<AccCase> {};
+
+TEST_P(Accuracy, Table)
+{
+    const AccCase& c = GetParam();
+    ClearPitch();
+    Kicker(5, c.heading, c.aimX, c.aimZ);
+    for (int a = ATTR_PASS_SHORT; a <= ATTR_SHOT_LONG; ++a)
+        g_aPlayer[5].m_afAttribute[a] = c.skill;
+    g_iAimGoal = c.aimGoal;
+    ScriptRandom({{c.roll, 100}, {90, 180}, {1, 2}, {0, 2}});
+    EXPECT_EQ(RollKickAccuracy(5), c.accurate);
+    EXPECT_EQ(Draws(), c.drawsUsed);
+    if (c.accurate) {
+        EXPECT_FLOAT_EQ(g_Ball.m_vDestination.x, c.aimX);
+        EXPECT_FLOAT_EQ(g_Ball.m_vDestination.z, c.aimZ);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ball, Accuracy,
+    ::testing::Values(
+        // 5 m pass, skill 60, facing the aim: s = 80.
+        AccCase{"ShortPassOn80", 3 * K_HALF_PI, 55.0f, 40.0f, 60.0f, 0, 80, true, 1},
+        AccCase{"ShortPassOn81", 3 * K_HALF_PI, 55.0f, 40.0f, 60.0f, 0, 81, false, 3},
+        // Kicked backwards (diff > 1.7): s = 80 - 5 x 5 = 55.
+        AccCase{"BackwardsOn55", K_HALF_PI, 55.0f, 40.0f, 60.0f, 0, 55, true, 1},
+        AccCase{"BackwardsOn56", K_HALF_PI, 55.0f, 40.0f, 60.0f, 0, 56, false, 3},
+        // Over 30 m and off the facing: s = 1.
+        AccCase{"LongOffFacing", 0.0f, 85.0f, 40.0f, 100.0f, 0, 2, false, 3},
+        // A long shot across the goal line surface: s = 1 even when facing it.
+        AccCase{"LongShotAtGoal", 3 * K_HALF_PI, 115.0f, 42.0f, 100.0f, 1, 1, true, 1}),
+    [](const ::testing::TestParamInfo<AccCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SimTest, BeyondSixtyOneMetresNeedsSkillHundred)
+{
+    ClearPitch();
+    Kicker(5, 3 * K_HALF_PI, 113.0f, 40.0f);
+    g_aPlayer[5].m_afAttribute[ATTR_PASS_LONG] = 99.0f;
+    ScriptRandom({{0, 100}, {0, 180}, {0, 31}});
+    EXPECT_FALSE(RollKickAccuracy(5));
+}
+
+TEST_F(SimTest, InaccurateLobIsReduced)
+{
+    ClearPitch();
+    Kicker(5, 3 * K_HALF_PI, 70.0f, 40.0f);
+    g_aPlayer[5].m_afAttribute[ATTR_PASS_MEDIUM] = 10.0f;
+    g_Ball.m_vCurve.y = 4.0f;
+    ScriptRandom({{99, 100}, {0, 180}, {3, 10}, {100, 400}});
+    EXPECT_FALSE(RollKickAccuracy(5));
+    EXPECT_EQ(Draws(), 4);
+    EXPECT_NEAR(g_Ball.m_vCurve.y, 1.0f + 1.0f, 1e-5f);   // Random(400) x 0.01 + 4 x 0.25
+    // Scatter: 20 x 0.75 + 3 = 18 m, pi/8 to one side.
+    float dx = g_Ball.m_vDestination.x - 50.0f, dz = g_Ball.m_vDestination.z - 40.0f;
+    EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 18.0f, 1e-3f);
+}
+
+TEST_F(SimTest, FlightSpeedLobAndSwerve)
+{
+    ClearPitch();
+    g_iPhase = PHASE_A_MOVES;
+    ModelInstance* b = GetModelInstance(g_Ball.m_iModel);
+    b->m_vPos = D3DXVECTOR3(40.0f, BALL_REST_HEIGHT, 40.0f);
+    g_Ball.m_vOrigin = g_Ball.m_vTrack = b->m_vPos;
+    g_Ball.m_vDestination = D3DXVECTOR3(60.0f, BALL_REST_HEIGHT, 40.0f);
+    g_Ball.m_vAim = g_Ball.m_vDestination;
+    g_Ball.m_vCurve = D3DXVECTOR3(0.0f, 10.0f, 2.0f);
+    g_bKickOrdered = 1;
+    g_iAimGoal = 0;
+    g_iKickKind = -1;
+    g_iLastTouch = 6;   // nobody can receive
+    float maxY = 0.0f;
+    float maxZ = 0.0f;
+    g_fMatchFrameTime = 0.01f;
+    // 12 m short of the destination it flies at 17 m/s.
+    while (PointDistanceXZ(g_Ball.m_vDestination, g_Ball.m_vTrack) > 12.0f)
+        UpdateBallFlight();
+    float before = g_Ball.m_vTrack.x;
+    UpdateBallFlight();
+    float rem = 60.0f - before;
+    EXPECT_NEAR(g_Ball.m_vTrack.x - before, (rem <= 15.0f ? rem + 5.0f : 20.0f) * 0.01f, 1e-4f);
+    for (int i = 0; i < 1000 && g_bKickOrdered; ++i) {
+        UpdateBallFlight();
+        maxY = std::fmax(maxY, b->m_vPos.y);
+        maxZ = std::fmax(maxZ, std::fabs(b->m_vPos.z - 40.0f));
+    }
+    EXPECT_FALSE(g_bKickOrdered);
+    EXPECT_NEAR(maxY, 10.0f * KSin(K_PI / 4.0f) + BALL_REST_HEIGHT, 0.2f);
+    EXPECT_NEAR(maxZ, 2.0f, 0.05f);
+    EXPECT_FLOAT_EQ(b->m_vPos.x, 60.0f);   // swerve 0 at the end
+    EXPECT_FLOAT_EQ(b->m_vPos.z, 40.0f);
+}
+
+TEST_F(SimTest, ZeroLengthKickDoesNotDivideByZero)
+{
+    ClearPitch();
+    g_iPhase = PHASE_A_MOVES;
+    ModelInstance* b = GetModelInstance(g_Ball.m_iModel);
+    b->m_vPos = D3DXVECTOR3(40.0f, BALL_REST_HEIGHT, 40.0f);
+    g_Ball.m_vOrigin = D3DXVECTOR3(41.0f, BALL_REST_HEIGHT, 40.0f);
+    g_Ball.m_vTrack = g_Ball.m_vOrigin;
+    g_Ball.m_vDestination = g_Ball.m_vOrigin;   // destination on the origin, ball elsewhere
+    g_Ball.m_vCurve = D3DXVECTOR3(1.0f, 3.0f, 1.0f);
+    g_bKickOrdered = 1;
+    g_fMatchFrameTime = 0.001f;
+    UpdateBallFlight();
+    EXPECT_TRUE(std::isfinite(b->m_vPos.x) && std::isfinite(b->m_vPos.y) && std::isfinite(b->m_vPos.z));
+    ReboundBall();   // ball on its aim
+    g_Ball.m_vAim = b->m_vPos;
+    ReboundBall();
+    EXPECT_TRUE(std::isfinite(g_Ball.m_vDestination.x) && std::isfinite(g_Ball.m_vDestination.z));
+}
+
+TEST_F(SimTest, ShotSpeedAndFirstFrameKickEvent)
+{
+    ClearPitch();
+    g_iPhase = PHASE_A_MOVES;
+    PutPlayer(9, 90.0f, 42.0f);
+    ModelInstance* b = GetModelInstance(g_Ball.m_iModel);
+    b->m_vPos = D3DXVECTOR3(90.0f, BALL_REST_HEIGHT, 42.0f);
+    g_iBallOwner = 10;
+    g_iLastTouch = 10;
+    g_Ball.m_vOrigin = g_Ball.m_vTrack = b->m_vPos;
+    g_Ball.m_vDestination = g_Ball.m_vAim = D3DXVECTOR3(115.5f, BALL_REST_HEIGHT, 42.0f);
+    g_Ball.m_vCurve = D3DXVECTOR3(0, 0, 0);
+    g_iAimGoal = 1;
+    g_iKickKind = 4;
+    g_iLastKicker = 9;
+    g_bKickOrdered = 1;
+    g_fMatchFrameTime = 0.1f;
+    g_Count = headless::Counters{};
+    UpdateBallFlight();
+    EXPECT_NEAR(b->m_vPos.x, 92.5f, 1e-4f);
+    EXPECT_EQ(g_iBallOwner, 0);
+    EXPECT_EQ(g_Count.events[EVENT_SHOT], 1);
+    EXPECT_EQ(g_Count.sounds[MATCH_SOUND_SHOOT], 1);
+    EXPECT_EQ(g_aSquad[0][9].m_Match.m_iShots, 1);
+    EXPECT_EQ(g_iKickKind, -1);
+}
+
+TEST_F(SimTest, ReceptionControlAndMiscontrol)
+{
+    for (int miss = 0; miss < 2; ++miss) {
+        ClearPitch();
+        g_iPhase = PHASE_A_MOVES;
+        PutPlayer(7, 50.0f, 40.0f);
+        g_aPlayer[7].m_afAttribute[ATTR_CONTROL] = 50.0f;
+        ModelInstance* b = GetModelInstance(g_Ball.m_iModel);
+        b->m_vPos = D3DXVECTOR3(45.0f, BALL_REST_HEIGHT, 40.0f);
+        g_Ball.m_vOrigin = g_Ball.m_vTrack = b->m_vPos;
+        g_Ball.m_vDestination = g_Ball.m_vAim = D3DXVECTOR3(53.0f, BALL_REST_HEIGHT, 40.0f);
+        g_Ball.m_vCurve = D3DXVECTOR3(0, 0, 0);
+        g_iAimGoal = 0;
+        g_iLastTouch = 3;
+        g_bKickOrdered = 1;
+        // 3 m short and the nearest opponent far away: roll - 40.
+        ScriptRandom({{miss ? 91 : 90, 100}, {100, 628}});
+        g_fMatchFrameTime = 0.01f;
+        g_Count = headless::Counters{};
+        for (int i = 0; i < 100 && g_iBallOwner == 0; ++i)
+            UpdateBallFlight();
+        EXPECT_EQ(g_iBallOwner, 8);
+        EXPECT_EQ(g_Count.sounds[MATCH_SOUND_HEAD], 1);
+        if (miss) {
+            EXPECT_EQ(Draws(), 2);
+            EXPECT_TRUE(g_bKickOrdered);
+        } else {
+            EXPECT_EQ(Draws(), 1);
+            EXPECT_FALSE(g_bKickOrdered);
+            EXPECT_EQ(g_Count.events[EVENT_CONTROL], 1);
+        }
+    }
+}
+
+TEST_F(SimTest, ReboundOffThePost)
+{
+    ClearPitch();
+    g_iPhase = PHASE_A_MOVES;
+    ModelInstance* b = GetModelInstance(g_Ball.m_iModel);
+    b->m_vPos = D3DXVECTOR3(7.0f, 1.0f, 38.2f);
+    g_Ball.m_vOrigin = g_Ball.m_vTrack = D3DXVECTOR3(7.0f, 1.0f, 38.2f);
+    g_Ball.m_vDestination = g_Ball.m_vAim = D3DXVECTOR3(2.0f, 1.0f, 38.2f);
+    g_iAimGoal = 2;
+    g_iLastTouch = 12;
+    g_bKickOrdered = 1;
+    g_fMatchFrameTime = 0.02f;
+    g_Count = headless::Counters{};
+    for (int i = 0; i < 50 && g_Count.sounds[MATCH_SOUND_POST] == 0; ++i)
+        UpdateBallFlight();
+    ASSERT_EQ(g_Count.sounds[MATCH_SOUND_POST], 1);
+    EXPECT_EQ(g_Count.sounds[MATCH_SOUND_GASP], 1);
+    // The normal (1, 0, 0) below the middle: the ball comes back out toward +x.
+    EXPECT_GT(g_Ball.m_vDestination.x, b->m_vPos.x);
+}
+
+TEST_F(SimTest, JumperRedirects)
+{
+    ClearPitch();
+    g_iPhase = PHASE_A_MOVES;
+    PutPlayer(8, 50.0f, 40.0f);
+    g_aPlayer[8].m_vDestination.y = 0.8f;
+    g_aPlayer[8].m_vFacing = D3DXVECTOR3(60.0f, 0.0f, 40.0f);
+    g_aPlayer[8].m_afAttribute[ATTR_HIGH_BALL] = 1.0f;
+    ModelInstance* b = GetModelInstance(g_Ball.m_iModel);
+    b->m_vPos = D3DXVECTOR3(50.0f, 1.4f, 40.2f);
+    g_Ball.m_vOrigin = g_Ball.m_vTrack = D3DXVECTOR3(40.0f, 1.4f, 40.2f);
+    g_Ball.m_vDestination = g_Ball.m_vAim = D3DXVECTOR3(55.0f, 1.4f, 40.2f);
+    g_Ball.m_vCurve = D3DXVECTOR3(0, 2.0f, 0);
+    g_iLastTouch = 3;
+    g_bKickOrdered = 1;
+    ScriptRandom({{0, 100}});
+    g_fMatchFrameTime = 0.001f;
+    g_Count = headless::Counters{};
+    UpdateBallFlight();
+    EXPECT_EQ(g_iBallOwner, 9);
+    EXPECT_EQ(g_Count.events[EVENT_HIGH_BALL], 1);
+    EXPECT_GT(g_Ball.m_vDestination.x, 55.0f);
+    EXPECT_EQ(g_iLastKicker, 8);
+}
+
+TEST_F(SimTest, ShotCrossesGoalMouthPlane)
+{
+    const D3DXVECTOR3 tri[3] = {{4.5f, 0, 45.65f}, {4.5f, 0, 38.31f}, {4.5f, 5, 38.31f}};
+    EXPECT_TRUE(SegmentCrossesPlane(D3DXVECTOR3(10, 0, 40), D3DXVECTOR3(3, 0, 40), tri));
+    EXPECT_TRUE(SegmentCrossesPlane(D3DXVECTOR3(10, 0, 40), D3DXVECTOR3(4.5f, 0, 90), tri));   // unbounded
+    EXPECT_FALSE(SegmentCrossesPlane(D3DXVECTOR3(10, 0, 40), D3DXVECTOR3(5, 0, 40), tri));
+    EXPECT_FALSE(SegmentCrossesPlane(D3DXVECTOR3(10, 0, 40), D3DXVECTOR3(10, 0, 60), tri));  // parallel
+}
+
+}  // namespace

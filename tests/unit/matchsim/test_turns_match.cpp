@@ -1,0 +1,241 @@
+// The turn cycle, the kick-off set-up and a whole match headless.
+#include "tests/unit/matchsim/sim_fixture.h"
+
+using headless::g_Count;
+
+namespace {
+
+TEST_F(SimTest, SceneIndicesRepeatAndKickOffIsTeamA)
+{
+    int first[22], ball = g_Ball.m_iModel, aim = g_iAimMarkerModel, dot = g_aiPathDotModel[10][19];
+    for (int p = 0; p < 22; ++p) first[p] = g_aPlayer[p].m_iModel;
+    headless::SetUpMatch(99, 45);
+    for (int p = 0; p < 22; ++p) EXPECT_EQ(g_aPlayer[p].m_iModel, first[p]);
+    EXPECT_EQ(g_Ball.m_iModel, ball);
+    EXPECT_EQ(g_iAimMarkerModel, aim);
+    EXPECT_EQ(g_aiPathDotModel[10][19], dot);
+    EXPECT_EQ(g_iPhase, PHASE_A_PLANS);
+    EXPECT_EQ(g_iBallOwner, 10);
+    EXPECT_EQ(g_iKickOffReceiver, 11);
+    EXPECT_EQ(g_bKickOffPending, 1);
+    EXPECT_EQ(g_iCoinToss, 0);
+    EXPECT_FLOAT_EQ(PlayerPos(9).x, PITCH_CENTRE_X);
+    EXPECT_FLOAT_EQ(PlayerPos(10).z, 40.08f);
+    EXPECT_EQ(g_aModelInstances[g_aPlayer[0].m_iNumberModel].m_bVisible, 0);
+    EXPECT_EQ(g_aModelInstances[g_aPlayer[11].m_iNumberModel].m_bVisible, 0);
+    EXPECT_EQ(g_aModelInstances[g_aPlayer[5].m_iNumberModel].m_bVisible, 1);
+    EXPECT_FLOAT_EQ(g_aPlayer[3].m_fReach, 0.81f);
+    EXPECT_NEAR(g_Ball.m_fPickupRadius, 0.1323f, 1e-6f);
+}
+
+TEST_F(SimTest, KickOffAfterAGoalByA)
+{
+    PrepareKickOff(0);
+    EXPECT_EQ(g_iPhase, PHASE_B_PLANS);
+    EXPECT_FLOAT_EQ(g_aPlayer[20].m_vDestination.x, PITCH_CENTRE_X);
+    EXPECT_FLOAT_EQ(g_aPlayer[21].m_vDestination.z, 40.08f);
+    LineUpForKickOff();
+    EXPECT_EQ(g_iBallOwner, 21);
+    EXPECT_EQ(g_iSelectedPlayer, 20);
+    EXPECT_EQ(g_iKickOffReceiver, 22);
+    EXPECT_EQ(g_iPossession, 2);
+}
+
+TEST_F(SimTest, EndTurnRefusals)
+{
+    g_iPhase = PHASE_A_MOVES;
+    EndTurn();
+    EXPECT_EQ(g_iPhase, PHASE_A_MOVES);
+    g_iPhase = PHASE_A_PLANS;
+    g_bAimMode = 1;
+    EndTurn();
+    EXPECT_EQ(g_iPhase, PHASE_A_PLANS);
+    g_bAimMode = 0;
+    g_iMatchState = STATE_FULL_TIME;
+    EndTurn();
+    EXPECT_EQ(g_iPhase, PHASE_A_PLANS);
+    g_iMatchState = STATE_OPEN_PLAY;
+    EndTurn();
+    EXPECT_EQ(g_iPhase, PHASE_A_MOVES);
+}
+
+TEST_F(SimTest, MovementPhaseLengthOvertimeAndClock)
+{
+    g_bKickOffPending = 0;
+    EndTurn();
+    ASSERT_EQ(g_iPhase, PHASE_A_MOVES);
+    // No kick: the phase ends in the first frame past 1.0 s (31 steps of 1/30).
+    int frames = 0;
+    while (g_iPhase == PHASE_A_MOVES && frames < 100) {
+        OnMatchFrame(headless::STEP);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 31);
+    EXPECT_EQ(g_iPhase, PHASE_B_PLANS);
+    // A ball still flying keeps the phase in overtime.
+    EndTurn();
+    g_Ball.m_vOrigin = g_Ball.m_vTrack = BallPos();
+    g_Ball.m_vDestination = D3DXVECTOR3(BallPos().x + 40.0f, BALL_REST_HEIGHT, BallPos().z + 30.0f);
+    g_bKickOrdered = 1;
+    g_iLastTouch = 10;
+    frames = 0;
+    while (g_iPhase == PHASE_B_MOVES && frames < 400) {
+        OnMatchFrame(headless::STEP);
+        ++frames;
+        if (frames == 35) EXPECT_EQ(g_bMoveOvertime, 1);
+    }
+    EXPECT_GT(frames, 31);
+    EXPECT_EQ(g_iPhase, PHASE_A_PLANS);
+    EXPECT_EQ(g_iClockSeconds, 5);
+}
+
+TEST_F(SimTest, WalkBackRunsThePhaseSetUpEveryFrameAfterOneSecond)
+{
+    // A goal: pause, walk back, kick-off by the conceding side.
+    g_iLastKicker = 15;
+    GetModelInstance(g_Ball.m_iModel)->m_vPos = D3DXVECTOR3(4.4f, 1.0f, 40.0f);
+    g_iBallOwner = 0;
+    ClassifyBallPosition();
+    ASSERT_EQ(g_iMatchState, STATE_GOAL);
+    int frames = 0;
+    while (g_iMatchState == STATE_GOAL && frames < 200) { OnMatchFrame(headless::STEP); ++frames; }
+    EXPECT_EQ(frames, 94);   // first frame past 3.1 s
+    EXPECT_EQ(g_iMatchState, STATE_WALK_BACK);
+    EXPECT_EQ(g_iClockSeconds, 30);
+    // A team-A player stunned at the start of the walk back is free within a few frames (team A's
+    // planning set-up repeats every frame once the walk back is older than 1 s), team B's is not.
+    g_aPlayer[3].m_iStunTurns = 2;
+    g_aPlayer[14].m_iStunTurns = 2;
+    for (int i = 0; i < 40; ++i) OnMatchFrame(headless::STEP);
+    EXPECT_EQ(g_aPlayer[3].m_iStunTurns, 0);
+    EXPECT_EQ(g_aPlayer[14].m_iStunTurns, 2);
+    while (g_iMatchState == STATE_WALK_BACK && frames < 2000) { OnMatchFrame(headless::STEP); ++frames; }
+    EXPECT_EQ(g_iMatchState, STATE_OPEN_PLAY);
+    // Team B scored: team A kicks off; the clock did not move during the walk back.
+    EXPECT_EQ(g_iBallOwner, 10);
+    EXPECT_EQ(g_iClockSeconds, 30);
+}
+
+TEST_F(SimTest, HalfTimeChangesEndsAndKickOff)
+{
+    g_iMinutesPerHalf = 3;
+    g_iClockMinutes = 2;
+    g_iClockSeconds = 55;
+    g_bKickOffPending = 0;
+    g_aPlayer[4].m_fStamina = 30.0f;
+    g_iPhase = PHASE_B_MOVES;
+    AdvancePhase(false);   // the full turn's clock step reaches 3:00
+    EXPECT_EQ(g_iHalf, 2);
+    EXPECT_EQ(g_aiGoalTeam[1], 1);
+    EXPECT_EQ(g_aiGoalTeam[2], 0);
+    EXPECT_EQ(g_iPhase, PHASE_B_PLANS);     // team A took the first kick-off
+    EXPECT_EQ(g_iBallOwner, 21);
+    EXPECT_GE(g_aPlayer[4].m_fStamina, 79.0f);
+    EXPECT_FLOAT_EQ(PlayerPos(0).x, 118.94f - 6.0f);
+    EXPECT_FLOAT_EQ(PlayerHeading(0), K_HALF_PI);
+    // Full time at twice the half.
+    g_iClockMinutes = 5;
+    g_iClockSeconds = 55;
+    g_iPhase = PHASE_B_MOVES;
+    AdvancePhase(false);
+    EXPECT_EQ(g_iMatchState, STATE_FULL_TIME);
+    EXPECT_EQ(g_iHalf, 3);
+    g_iGameMode = 2;
+    for (int i = 0; i < 200 && g_bMatchRunning; ++i) OnMatchFrame(headless::STEP);
+    EXPECT_EQ(g_Count.screen, SCREEN_LEAGUE_RESULT);
+    EXPECT_EQ(g_aSquad[0][0].m_iAppearances, 1);
+}
+
+TEST_F(SimTest, FullTimeScreenByMode)
+{
+    g_iGameMode = 0; EXPECT_EQ(FullTimeScreen(), 25);
+    g_iGameMode = 1; EXPECT_EQ(FullTimeScreen(), 26);
+    g_iGameMode = 2; EXPECT_EQ(FullTimeScreen(), 27);
+}
+
+TEST_F(SimTest, NetworkFixedStepCarry)
+{
+    g_bNetworkGame = 1;
+    g_bKickOffPending = 0;
+    EndTurn();
+    ASSERT_EQ(g_iPhase, PHASE_A_MOVES);
+    float t0 = g_fPhaseTimer;
+    OnMatchFrame(0.01f); OnMatchFrame(0.01f); OnMatchFrame(0.01f);
+    EXPECT_FLOAT_EQ(g_fPhaseTimer, t0);
+    OnMatchFrame(0.01f);
+    EXPECT_FLOAT_EQ(g_fPhaseTimer, t0 + NET_STEP);
+    OnMatchFrame(0.1f);   // one step, no carry
+    EXPECT_FLOAT_EQ(g_fNetStepCarry, 0.0f);
+    EXPECT_FLOAT_EQ(g_fPhaseTimer, t0 + 2 * NET_STEP);
+}
+
+TEST_F(SimTest, OrdersAsTheMouseGivesThem)
+{
+    // During the pending kick-off the kicker and the receiver stay.
+    EXPECT_FALSE(OrderMove(9, 70, 40));
+    EXPECT_FALSE(OrderMove(10, 70, 40));
+    EXPECT_TRUE(OrderMove(7, 50, 30));
+    EXPECT_FLOAT_EQ(g_aPlayer[7].m_vDestination.x, 50.0f);
+    EXPECT_FALSE(OrderMove(15, 50, 30));   // not his side's planning phase
+    EXPECT_TRUE(OrderJump(6, 60, 42));
+    EXPECT_GT(g_aPlayer[6].m_vDestination.y, 0.0f);
+    EXPECT_EQ(g_aPlayer[6].m_iOrderKind, ORDER_JUMP);
+    EXPECT_TRUE(OrderJump(6, 60, 42));    // taken back
+    EXPECT_EQ(g_aPlayer[6].m_iOrderKind, ORDER_NONE);
+    EXPECT_TRUE(OrderFacing(5, 80, 42));
+    EXPECT_EQ(g_aPlayer[5].m_iOrderKind, ORDER_FACING);
+    g_bKickOffPending = 0;
+    EXPECT_TRUE(OrderKick(9, 115.5f, 42.0f, 1.0f, 0.0f, 0.5f));
+    EXPECT_EQ(g_iAimGoal, 1);
+    EXPECT_EQ(g_aPlayer[9].m_iPendingAction, ANIM_SHOOT);
+    EXPECT_EQ(g_bKickOrdered, 1);
+    EXPECT_EQ(g_bAimMode, 0);
+    EXPECT_TRUE(OrderMove(9, 65, 40));    // a move takes the kick back
+    EXPECT_EQ(g_bKickOrdered, 0);
+    D3DXVECTOR3 curve(0, 0, 0);
+    KickCurveFromDrag(D3DXVECTOR3(50, 0, 40), D3DXVECTOR3(70, 0, 40), 0, 400, 300, 400, 260, &curve);
+    EXPECT_FLOAT_EQ(curve.y, 10.0f);
+}
+
+// ---- A whole match ----
+
+struct MatchResult {
+    uint64_t hash;
+    int frames;
+    headless::Counters counters;
+    int score[2];
+};
+
+static MatchResult PlayWholeMatch(uint32_t seed, int minutes)
+{
+    headless::SetUpMatch(seed, minutes);
+    MatchResult r{};
+    r.frames = headless::RunMatch(400000);
+    r.hash = headless::HashMatch();
+    r.counters = headless::g_Count;
+    r.score[0] = g_aiScore[0];
+    r.score[1] = g_aiScore[1];
+    return r;
+}
+
+TEST(WholeMatch, RunsToFullTimeDeterministically)
+{
+    MatchResult a = PlayWholeMatch(2024, 10);
+    EXPECT_EQ(a.counters.screen, SCREEN_FRIENDLY_RESULT);
+    EXPECT_EQ(g_iHalf, 3);
+    EXPECT_GT(a.counters.goals, 0);
+    EXPECT_GT(a.counters.throwIns + a.counters.corners + a.counters.goalKicks, 0);
+    EXPECT_GT(a.counters.events[EVENT_TACKLE] + a.counters.fouls, 0);
+    MatchResult b = PlayWholeMatch(2024, 10);
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.score[0], b.score[0]);
+    EXPECT_EQ(a.score[1], b.score[1]);
+    MatchResult c = PlayWholeMatch(7, 10);
+    EXPECT_NE(a.hash, c.hash);
+    std::printf("match: %d frames, %d-%d, goals %d throw-ins %d corners %d goal kicks %d offsides %d fouls %d\n",
+                a.frames, a.score[0], a.score[1], a.counters.goals, a.counters.throwIns, a.counters.corners,
+                a.counters.goalKicks, a.counters.offsides, a.counters.fouls);
+}
+
+}  // namespace
