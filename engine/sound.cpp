@@ -83,6 +83,10 @@ void OnMusicOptionChanged() {}
 
 void SendTempoMessage(int index) { g_SoundPlayer.SendTempoMessage(index); }
 
+bool UnloadSound(int index) { return g_SoundPlayer.UnloadSound(index); }
+
+bool IsSoundPlaying(int index) { return g_SoundPlayer.IsSoundPlaying(index); }
+
 int FindSoundBySegment(SegmentId segment) { return g_SoundPlayer.FindSoundBySegment(segment); }
 
 bool PollSoundNotifications() { return g_SoundPlayer.PollNotifications(g_pfnSoundNotify); }

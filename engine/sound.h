@@ -51,6 +51,8 @@ HRESULT SetSoundVolume(int value);
 HRESULT ApplyVolumeOption();
 void OnMusicOptionChanged();
 void SendTempoMessage(int index);
+bool UnloadSound(int index);
+bool IsSoundPlaying(int index);
 int FindSoundBySegment(SegmentId segment);
 bool PollSoundNotifications();
 int ProcessSoundNotifications();

@@ -89,6 +89,18 @@ void SoundPlayer::StopAll() {
     for (int i = 0; i < SOUND_COUNT; ++i) StopSound(i);
 }
 
+bool SoundPlayer::UnloadSound(int index) {
+    if (!ValidIndex(index) || !m_apSoundSegments[index] || !m_pBackend) return false;
+    m_pBackend->UnloadSegment(m_apSoundSegments[index]);
+    m_apSoundSegments[index] = 0;
+    m_abSoundPlaying[index] = 0;
+    return true;
+}
+
+bool SoundPlayer::IsSoundPlaying(int index) const {
+    return ValidIndex(index) && m_apSoundSegments[index] && m_pBackend && m_pBackend->IsPlaying(m_apSoundSegments[index]);
+}
+
 int SoundPlayer::FindSoundBySegment(SegmentId segment) const {
     if (!segment) return SOUND_NONE;
     for (int i = 0; i < SOUND_COUNT; ++i)

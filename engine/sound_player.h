@@ -40,6 +40,9 @@ public:
     HRESULT PlaySound(int index, bool bRestart, const SoundSettings& s);
     bool StopSound(int index);
     void StopAll();
+    // Not called by the game: takes one entry out of the backend, and asks whether one sounds.
+    bool UnloadSound(int index);
+    bool IsSoundPlaying(int index) const;
     void SetSoundVolume(int value);
     void SendTempoMessage(int index);
     int FindSoundBySegment(SegmentId segment) const;

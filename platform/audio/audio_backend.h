@@ -51,6 +51,9 @@ public:
 
     // Master gain in hundredths of a decibel (0 full, negative quieter), at once.
     virtual void SetVolume(int millibels) = 0;
+    // One effect's own gain (its own audio path), moved there over `milliseconds`. Tunes share
+    // the synthesizer and keep the master gain only.
+    virtual void FadeSegmentVolume(SegmentId segment, int millibels, int milliseconds) = 0;
 
     // Main thread: takes the oldest queued notification.
     virtual bool PollNotification(AudioNotification& out) = 0;

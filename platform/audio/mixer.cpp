@@ -15,6 +15,8 @@ struct AudioMixer::Segment {
     MidiSong song;
     uint32_t repeats = 0;
     bool tempoDisabled = false;
+    double mB = 0, targetMB = 0, stepMB = 0;  // own gain and its fade, per chunk
+    float gain = 1.0f;
 };
 
 struct AudioMixer::Instance {
@@ -192,6 +194,17 @@ void AudioMixer::SetVolume(int millibels) {
     m_fTargetGain = MillibelsToGain(millibels);
 }
 
+void AudioMixer::FadeSegmentVolume(SegmentId segment, int millibels, int milliseconds) {
+    std::lock_guard<std::mutex> g(m_lock);
+    Segment* s = Find(segment);
+    if (!s) return;
+    s->targetMB = std::clamp(millibels, -10000, 0);
+    double chunks = std::max(1.0, static_cast<double>(milliseconds) * m_iRate / 1000.0 / kChunkFrames);
+    s->stepMB = std::fabs(s->targetMB - s->mB) / chunks;
+    if (milliseconds <= 0) s->mB = s->targetMB;
+    s->gain = MillibelsToGain(static_cast<int>(std::lround(s->mB)));
+}
+
 void AudioMixer::Push(const AudioNotification& n) {
     std::lock_guard<std::mutex> g(m_queueLock);
     if (m_iQueueCount == m_queue.size()) {
@@ -221,6 +234,7 @@ int AudioMixer::DroppedNotifications() {
 void AudioMixer::MixWave(Instance& inst, float* out, int frames) {
     const Segment& s = *inst.seg;
     const float* pcm = s.pcm.data();
+    const float own = s.gain;
     size_t nearFrames = static_cast<size_t>(kNearEndSeconds * m_iRate);
     int i = 0;
     while (i < frames && !inst.done) {
@@ -234,14 +248,14 @@ void AudioMixer::MixWave(Instance& inst, float* out, int frames) {
         float* dst = out + i * 2;
         if (inst.stopping) {
             for (size_t k = 0; k < run; ++k) {
-                float g = static_cast<float>(inst.fadeLeft - static_cast<int>(k)) / kStopFadeFrames;
+                float g = own * static_cast<float>(inst.fadeLeft - static_cast<int>(k)) / kStopFadeFrames;
                 dst[2 * k] += src[2 * k] * g;
                 dst[2 * k + 1] += src[2 * k + 1] * g;
             }
             inst.fadeLeft -= static_cast<int>(run);
             if (inst.fadeLeft <= 0) inst.done = true;
         } else {
-            for (size_t k = 0; k < run * 2; ++k) dst[k] += src[k];
+            for (size_t k = 0; k < run * 2; ++k) dst[k] += src[k] * own;
         }
         inst.pos += run;
         i += static_cast<int>(run);
@@ -266,6 +280,12 @@ void AudioMixer::Render(float* out, int frames) {
     for (int done = 0; done < frames; done += kChunkFrames) {
         int n = std::min(kChunkFrames, frames - done);
         float* chunk = out + static_cast<size_t>(done) * 2;
+        for (auto& seg : m_segments)
+            if (seg && seg->mB != seg->targetMB) {
+                double d = seg->targetMB - seg->mB;
+                seg->mB = std::fabs(d) <= seg->stepMB ? seg->targetMB : seg->mB + (d > 0 ? seg->stepMB : -seg->stepMB);
+                seg->gain = MillibelsToGain(static_cast<int>(std::lround(seg->mB)));
+            }
         bool anyMidi = false;
         for (Instance& inst : m_instances) {
             if (inst.done) continue;

@@ -34,6 +34,8 @@ public:
     void StopAll();
     bool IsPlaying(SegmentId segment);
     void SetVolume(int millibels);
+    // A WAV segment's own gain, moved linearly in decibels over the time given.
+    void FadeSegmentVolume(SegmentId segment, int millibels, int milliseconds);
 
     // Audio thread: overwrites frames x 2 interleaved samples.
     void Render(float* out, int frames);

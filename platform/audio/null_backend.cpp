@@ -66,6 +66,10 @@ bool NullAudioBackend::IsPlaying(SegmentId segment) {
 
 void NullAudioBackend::SetVolume(int millibels) { m_calls.push_back({Op::SetVolume, 0, millibels}); }
 
+void NullAudioBackend::FadeSegmentVolume(SegmentId segment, int millibels, int milliseconds) {
+    m_calls.push_back({Op::FadeVolume, segment, millibels, 0, milliseconds});
+}
+
 bool NullAudioBackend::PollNotification(AudioNotification& out) {
     if (m_pending.empty()) return false;
     out = m_pending.front();

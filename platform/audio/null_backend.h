@@ -10,12 +10,13 @@
 
 class NullAudioBackend : public AudioBackend {
 public:
-    enum class Op { AddWave, AddMidi, Unload, SetRepeats, DisableTempo, SetTempo, Play, Stop, StopAll, SetVolume };
+    enum class Op { AddWave, AddMidi, Unload, SetRepeats, DisableTempo, SetTempo, Play, Stop, StopAll, SetVolume, FadeVolume };
     struct Call {
         Op op;
         SegmentId segment = 0;
-        int64_t value = 0;  // repeats, millibels, the instance started, or secondary (1) for Play
+        int64_t value = 0;  // repeats, millibels, or secondary (1) for Play
         double tempo = 0;
+        int64_t duration = 0;  // a fade's milliseconds
     };
 
     SegmentId AddWave(WavSound sound) override;
@@ -29,6 +30,7 @@ public:
     void StopAll() override;
     bool IsPlaying(SegmentId segment) override;
     void SetVolume(int millibels) override;
+    void FadeSegmentVolume(SegmentId segment, int millibels, int milliseconds) override;
     bool PollNotification(AudioNotification& out) override;
 
     // Test side.

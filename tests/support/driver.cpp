@@ -94,8 +94,6 @@ void GameDriver::Stop()
     if (!GameAppExists())
         return;
     if (m_bRunning && !g_App.IsShutDown()) {
-        MSG unused{};
-        (void)unused;
         g_bScreenReady = 0;
         g_App.HandleMessage(g_App.m_hWnd, WM_CLOSE, 0, 0);
     }

@@ -74,4 +74,7 @@ void SdlAudioBackend::Stop(SegmentId segment) { m_mixer->Stop(segment); }
 void SdlAudioBackend::StopAll() { m_mixer->StopAll(); }
 bool SdlAudioBackend::IsPlaying(SegmentId segment) { return m_mixer->IsPlaying(segment); }
 void SdlAudioBackend::SetVolume(int millibels) { m_mixer->SetVolume(millibels); }
+void SdlAudioBackend::FadeSegmentVolume(SegmentId segment, int millibels, int milliseconds) {
+    m_mixer->FadeSegmentVolume(segment, millibels, milliseconds);
+}
 bool SdlAudioBackend::PollNotification(AudioNotification& out) { return m_mixer->PollNotification(out); }

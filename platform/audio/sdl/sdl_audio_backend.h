@@ -36,6 +36,7 @@ public:
     void StopAll() override;
     bool IsPlaying(SegmentId segment) override;
     void SetVolume(int millibels) override;
+    void FadeSegmentVolume(SegmentId segment, int millibels, int milliseconds) override;
     bool PollNotification(AudioNotification& out) override;
 
 private:

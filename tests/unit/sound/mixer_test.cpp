@@ -358,4 +358,20 @@ TEST(Mixer, GainRampsWithoutAJump) {
     EXPECT_NEAR(out[2 * 200], 0.5f * 0.0562341f, 1e-5f);
 }
 
+TEST(Mixer, OwnGainFadesOverItsTime) {
+    AudioMixer m(kRate);
+    SegmentId s = m.AddWave(Constant(0.5f, kRate * 4));
+    SegmentId other = m.AddWave(Constant(0.25f, kRate * 4, 2));
+    m.Play(s, true);
+    m.FadeSegmentVolume(s, -2000, 1000);  // to a tenth over one second
+    std::vector<float> out = RenderFor(m, kRate / 2);
+    EXPECT_NEAR(out[out.size() - 2], 0.5f * std::pow(10.0f, -0.5f), 0.01f) << "half way in decibels";
+    out = RenderFor(m, kRate);
+    EXPECT_NEAR(out[out.size() - 2], 0.05f, 0.001f);
+    m.Stop(s);
+    m.Play(other, true);
+    out = RenderFor(m, 1024);
+    EXPECT_NEAR(out[2 * 1000], 0.25f, 1e-6f) << "another sound keeps its own gain";
+}
+
 }  // namespace

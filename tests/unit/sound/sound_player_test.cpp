@@ -4,7 +4,14 @@
 
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include "engine/sound_player.h"
+#include "engine/sound_tracks.h"
+#include "tests/unit/sound/audio_files.h"
 #include "platform/audio/null_backend.h"
 
 namespace {
@@ -252,6 +259,70 @@ TEST(SoundPlayerSilent, FindSoundBySegment) {
     p.m_apSoundSegments[9] = 42;
     EXPECT_EQ(p.FindSoundBySegment(42), 9);
     EXPECT_EQ(p.FindSoundBySegment(43), SOUND_NONE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Loaded, UnloadAndIsPlayingTheGameDoesNotCall) {
+    player.PlaySound(2, false, on);
+    EXPECT_TRUE(player.IsSoundPlaying(2));
+    EXPECT_FALSE(player.IsSoundPlaying(3));
+    EXPECT_FALSE(player.IsSoundPlaying(14));
+    SegmentId s = Seg(2);
+    EXPECT_TRUE(player.UnloadSound(2));
+    EXPECT_EQ(backend.CountOf(Op::Unload), 1u);
+    EXPECT_FALSE(backend.IsPlaying(s));
+    EXPECT_FALSE(player.UnloadSound(2)) << "already gone";
+    EXPECT_EQ(player.PlaySound(2, false, on), S_FALSE);
+}
+
+TEST(SoundTracks, OlderPlayerWithItsEmptyTable) {
+    NullAudioBackend b;
+    SoundTrackPlayer tracks;
+    tracks.SetBackend(&b);
+    tracks.Load();  // the shipped table names no file
+    EXPECT_FALSE(tracks.IsLoaded(0));
+    EXPECT_EQ(tracks.Play(0, false), S_FALSE);
+    tracks.FadeTo(1, 1, 0, 1);
+    tracks.Stop(1);
+    EXPECT_TRUE(b.m_calls.empty());
+
+    // The volume mapping of its fades.
+    EXPECT_EQ(SoundTrackPlayer::VolumeToMillibels(100, 0, 100), 0);
+    EXPECT_EQ(SoundTrackPlayer::VolumeToMillibels(50, 0, 100), -1667);
+    EXPECT_EQ(SoundTrackPlayer::VolumeToMillibels(0, 0, 100), -3333);
+    EXPECT_EQ(SoundTrackPlayer::VolumeToMillibels(200, 0, 100), 0);
+    EXPECT_EQ(SoundTrackPlayer::VolumeToMillibels(1, 5, 5), -10000) << "no scale";
+}
+
+TEST(SoundTracks, PlaysFadesAndRespectsNoRestart) {
+    char dir[] = "/tmp/kestrane_tracksXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string file = std::string(dir) + "/t.wav";
+    std::vector<uint8_t> wav = testaudio::Wav(1, 44100, 16, {0.1f, 0.2f});
+    FILE* f = fopen(file.c_str(), "wb");
+    fwrite(wav.data(), 1, wav.size(), f);
+    fclose(f);
+    char table[SOUND_TRACK_COUNT][SOUND_PATH_SIZE] = {};
+    std::snprintf(table[1], SOUND_PATH_SIZE, "%s", file.c_str());
+    NullAudioBackend b;
+    SoundTrackPlayer tracks;
+    tracks.SetBackend(&b);
+    tracks.Load(table);
+    EXPECT_FALSE(tracks.IsLoaded(0));
+    ASSERT_TRUE(tracks.IsLoaded(1));
+    EXPECT_EQ(tracks.Play(1, true), S_OK);
+    EXPECT_EQ(tracks.Play(1, true), S_FALSE) << "still playing";
+    EXPECT_EQ(tracks.Play(1, false), S_OK);
+    tracks.FadeTo(1, 25, 0, 100);
+    auto calls = b.TakeCalls();
+    ASSERT_EQ(calls.back().op, Op::FadeVolume);
+    EXPECT_EQ(calls.back().value, -2500);
+    EXPECT_EQ(calls.back().duration, 3000);
+    std::remove(file.c_str());
+    rmdir(dir);
 }
 
 }  // namespace
