@@ -1,11 +1,45 @@
-// One of the three glyph-sheet fonts. This holds the font's life cycle around the device; the
-// glyph sheets, advances and text drawing come with the interface code.
+// One of the three glyph-sheet fonts: the sheet, the texture coordinates of every character's
+// cell, the advance tables, and direct drawing of a string (the statistics line).
 #pragma once
 #include <cstdint>
 
 #include "platform/gfx/device.h"
 
 constexpr int MAX_FONTS = 3;
+// A vertex buffer of glyph quads holds 300 quads of 6 vertices.
+constexpr int TEXT_MAX_QUADS = 300;
+constexpr int TEXT_MAX_VERTICES = TEXT_MAX_QUADS * 6;
+
+// The vertex of every sprite and glyph (format 0x144, 28 bytes).
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+
+    ScreenVertex() = default;
+    constexpr ScreenVertex(const float pos[4], uint32_t c, float fu, float fv)
+        : x(pos[0]), y(pos[1]), z(pos[2]), rhw(pos[3]), colour(c), u(fu), v(fv) {}
+    constexpr ScreenVertex(float px, float py, uint32_t c, float fu, float fv)
+        : x(px), y(py), z(0.9f), rhw(1.0f), colour(c), u(fu), v(fv) {}
+};
+static_assert(sizeof(ScreenVertex) == 28, "ScreenVertex is handed to the device as 28 bytes");
+
+// The vertex of 3D text (format 0x112, 32 bytes; the same layout as MeshVertex).
+struct TextVertex3D {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+
+    TextVertex3D() = default;
+    constexpr TextVertex3D(float px, float py, float pz, float fnx, float fny, float fnz, float fu, float fv)
+        : x(px), y(py), z(pz), nx(fnx), ny(fny), nz(fnz), u(fu), v(fv) {}
+};
+static_assert(sizeof(TextVertex3D) == 32, "TextVertex3D is handed to the device as 32 bytes");
+
+// Pixel advance of a character (code as an unsigned byte) in a font type; types other than 1
+// and 2 use type 0's table.
+int GetCharAdvance(int iFontType, int iCode);
+extern const int32_t g_aiCharAdvance[3][256];
 
 class CTextureFont {
 public:
@@ -14,18 +48,38 @@ public:
     CTextureFont(const CTextureFont&) = delete;
     CTextureFont& operator=(const CTextureFont&) = delete;
 
-    // Remembers the glyph sheet and type; the sheet is loaded on the device.
-    HRESULT Create(GfxDevice* device, const char* file, int type);
+    // Loads the sheet and fills the cells; the loader's error when the sheet cannot be loaded.
+    HRESULT Create(GfxDevice* pDevice, const D3DCAPS8* pCaps, const char* pszFile, int iType);
     HRESULT Restore();
     HRESULT Invalidate();
-    HRESULT Delete();
-    // The statistics line and other direct text (drawn once the glyph code exists).
-    HRESULT DrawShadowed(float x, float y, const char* text);
+    HRESULT Destroy();
+    // Shell name kept for its callers.
+    HRESULT Delete() { return Destroy(); }
 
-    GfxDevice* m_pDevice = nullptr;
-    GfxTexture* m_pTexture = nullptr;
-    char m_szFile[80] = {};
-    int32_t m_iType = 0;
-    uint32_t m_dwTextColour = 0;
-    uint32_t m_dwShadowColour = 0;
+    HRESULT DrawText(float x, float y, uint32_t dwColour, const char* pszText, uint32_t dwFlags);
+    HRESULT DrawShadowed(float x, float y, const char* pszText);
+    HRESULT DrawPlain(float x, float y, const char* pszText);
+
+    // Cell width and height in pixels as laid out (the lowered sheet size included).
+    float CellWidth(int code) const;
+    float CellHeight(int code) const;
+    float LineHeight() const;
+    // Writes the quad of a code at the pen (the picture quad, -0.5 offset) into six vertices.
+    void WriteGlyph(ScreenVertex* out, int code, float penX, float penY, uint32_t colour) const;
+
+    char m_szFile[80];
+    GfxDevice* m_pDevice;
+    GfxTexture* m_pTexture;
+    GfxVertexBuffer* m_pVB;
+    const D3DCAPS8* m_pCaps;
+    int32_t m_nTexWidth, m_nTexHeight;
+    float m_afTexCoords[224][4];
+    int32_t m_iFontType;
+    DWORD m_pSavedState, m_pDrawState;
+    uint32_t m_dwTextColour;
+    uint32_t m_dwShadowColour;
+    float m_fShadowDX, m_fShadowDY;
+    uint32_t m_dwDrawFlags;
+    // Shell name of the type, kept for its callers.
+    int32_t& m_iType = m_iFontType;
 };

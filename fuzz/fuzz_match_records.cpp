@@ -1,3 +1,4 @@
+// fuzz-libs: kmatchsim
 // The match and squad record readers (saved games, saved teams, game messages). The first byte
 // picks the reader, the rest is the record. An accepted record must write back to exactly the
 // bytes read; a refused one must leave the tables as they were.

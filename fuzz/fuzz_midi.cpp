@@ -1,3 +1,4 @@
+// fuzz-libs: kaudio
 // The MIDI reader on any bytes, and a song it accepts sequenced for a while, looping, at the
 // file's tempo and at an overriding one.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// fuzz-libs: kcore
 // The options reader: the file's bytes over the defaults, then saved and read again.
 #include <unistd.h>
 

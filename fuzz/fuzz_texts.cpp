@@ -1,3 +1,4 @@
+// fuzz-libs: kcore
 // The language-text reader fed arbitrary bytes, then every loaded text fetched and used as a
 // format the way the screens use them.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// fuzz-libs: kaudio
 // The WAV reader on any bytes, and a sound it accepts through the mixer.
 #include <cstddef>
 #include <cstdint>

@@ -161,6 +161,7 @@ inline void InstallRecorders()
 inline void SetUpMatch(uint32_t seed, int minutesPerHalf)
 {
     g_Count = Counters{};
+    RegisterMeshes();
     InstallRecorders();
     SeedRandom(seed);
     g_bNetworkGame = 0;
@@ -198,12 +199,18 @@ inline void PlanSide(int side, int turn)
         if (d < best[0]) { best[1] = best[0]; nearest[1] = nearest[0]; best[0] = d; nearest[0] = p; }
         else if (d < best[1]) { best[1] = d; nearest[1] = p; }
     }
+    // At a restart the side that must keep away goes home instead of blocking the taker.
+    const bool bKeepAway = IsRestartState(g_iMatchState) && g_iRestartTeam != side;
     for (int p = first; p < first + 11; ++p) {
         if (p == owner)
             continue;
         float hx = GetFormationX(p), hz = GetFormationZ(p);
-        if (p == nearest[0] || (p == nearest[1] && (turn & 1))) {
-            OrderMove(p, ball.x, ball.z);
+        if (bKeepAway) {
+            OrderMove(p, hx, hz);
+        } else if (p == nearest[0] || (p == nearest[1] && (turn & 1))) {
+            // Approach from a slightly different side each turn, so a body in the way is passed.
+            const float ox[4] = {0.0f, 0.3f, 0.0f, -0.3f}, oz[4] = {0.3f, 0.0f, -0.3f, 0.0f};
+            OrderMove(p, ball.x + ox[turn & 3], ball.z + oz[turn & 3]);
         } else if (p == first) {
             OrderMove(p, hx, hz * 0.7f + ball.z * 0.3f);
         } else if ((turn + p) % 7 == 0) {
@@ -217,11 +224,12 @@ inline void PlanSide(int side, int turn)
     if (owner >= first && owner < first + 11) {
         const D3DXVECTOR3 pos = PlayerPos(owner);
         float toGoal = std::fabs(goalX - pos.x);
-        if (toGoal < 28.0f && pos.z > 25.0f && pos.z < 59.0f) {
+        const bool bRestart = IsRestartState(g_iMatchState);
+        if (!bRestart && toGoal < 45.0f) {
             float aimX = goalX + dirX * 0.8f;
             float aimZ = 39.5f + (float)((turn * 7 + owner) % 6);
             OrderKick(owner, aimX, aimZ, (turn % 3) * 0.6f, 0.0f, (turn % 2) ? 0.8f : -0.8f);
-        } else if ((turn + owner) % 3 == 0) {
+        } else if (!bRestart && (turn + owner) % 3 == 0) {
             OrderMove(owner, pos.x + dirX * 8.0f, pos.z + ((turn % 2) ? 2.0f : -2.0f));
         } else {
             // Pass to the most advanced team-mate.
@@ -233,8 +241,16 @@ inline void PlanSide(int side, int turn)
                 if (adv > bestX) { bestX = adv; mate = p; }
             }
             const D3DXVECTOR3 mp = PlayerPos(mate);
+            float ax = mp.x + dirX * 3.0f, az = mp.z;
+            if (turn % 4 == 1) {
+                ax = pos.x + dirX * 25.0f;   // a long ball down the wing
+                az = pos.z < PITCH_CENTRE_Z ? 6.0f : 78.0f;
+            } else if (PointDistanceXZ(D3DXVECTOR3(ax, 0, az), pos) < 4.0f) {
+                ax = pos.x + dirX * 12.0f;   // nobody ahead worth the pass: play it forward
+                az = pos.z + ((turn % 2) ? 6.0f : -6.0f);
+            }
             int dy = (turn % 4 == 0) ? -40 : 0;
-            OrderKickDrag(owner, mp.x + dirX * 3.0f, mp.z, 400, 300, 400 + ((turn % 5) - 2) * 10, 300 + dy);
+            OrderKickDrag(owner, ax, az, 400, 300, 400 + ((turn % 5) - 2) * 10, 300 + dy);
         }
     }
 }

@@ -67,7 +67,7 @@ TEST_F(SimTest, MovementPhaseLengthOvertimeAndClock)
     // No kick: the phase ends in the first frame past 1.0 s (31 steps of 1/30).
     int frames = 0;
     while (g_iPhase == PHASE_A_MOVES && frames < 100) {
-        OnMatchFrame(headless::STEP);
+        OnMatchFrame(NET_STEP);
         ++frames;
     }
     EXPECT_EQ(frames, 31);
@@ -111,9 +111,10 @@ TEST_F(SimTest, WalkBackRunsThePhaseSetUpEveryFrameAfterOneSecond)
     EXPECT_EQ(g_aPlayer[14].m_iStunTurns, 2);
     while (g_iMatchState == STATE_WALK_BACK && frames < 2000) { OnMatchFrame(headless::STEP); ++frames; }
     EXPECT_EQ(g_iMatchState, STATE_OPEN_PLAY);
-    // Team B scored: team A kicks off; the clock did not move during the walk back.
+    // Team B scored: team A kicks off. The clock did not move during the walk back; the frame
+    // that ends it also ends phase 3, with its five seconds.
     EXPECT_EQ(g_iBallOwner, 10);
-    EXPECT_EQ(g_iClockSeconds, 30);
+    EXPECT_EQ(g_iClockSeconds, 35);
 }
 
 TEST_F(SimTest, HalfTimeChangesEndsAndKickOff)
