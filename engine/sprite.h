@@ -1,20 +1,33 @@
-// One interface item: a textured quad or a block of glyph quads. The application object owns
-// 2000 of them (addressed by number, 2000 meaning none) and two cursor sprites. This holds the
-// record and its life cycle; loading, layout and drawing come with the interface code.
+// One interface item: a textured quad (a picture from a file, or the texture of a loaded mesh
+// slot) or a block of glyph quads laid out with a texture font. The application object owns
+// 2000 of them, addressed by number (2000 meaning none), and two cursor sprites.
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "engine/texture_font.h"
+#include "platform/d3dx/d3dx_math.h"
 #include "platform/gfx/device.h"
 
 class CMesh;
-class CTextureFont;
 
 constexpr int MAX_SPRITES = 2000;
 constexpr int SPRITE_NONE = 2000;
+// Sprite flags given by LoadSpriteImage.
+constexpr uint32_t SPRITE_FLAG_CENTRE = 0x1;
+constexpr uint32_t SPRITE_FLAG_BORROW = 0x100;
+// Characters a text sprite holds (and its terminator).
+constexpr int SPRITE_TEXT_MAX = 299;
 
+// A source rectangle: left, bottom, right, top.
 struct SpriteRect {
     int32_t left, bottom, right, top;
 };
+
+extern const SpriteRect g_rcBackground;
+// The texture last set on stage 0 by a sprite pass (a "none yet" mark at the start of each).
+extern GfxTexture* g_pLastSpriteTexture;
+GfxTexture* SpriteTextureNoneYet();
 
 class CSprite {
 public:
@@ -26,15 +39,41 @@ public:
     // Loaded exactly while it holds a device: only loaded sprites are drawn and hit-tested.
     bool IsLoaded() const { return m_pDevice != nullptr; }
 
-    // Empties the sprite: device objects released, no longer loaded; the flags stay as they are
-    // (the screen switch clears visibility itself).
-    void Release();
-    // Before a reset or device change: drops the device copies (vertex buffer, state blocks).
+    int Load(GfxDevice* pDevice, const D3DCAPS8* pCaps, const char* pszFile, int bFromMemory, SpriteRect rect,
+             int iTexWidth, int iTexHeight, int bClickable, int bVisible);
+    int ReloadTexture(GfxDevice* pDevice, const char* pszFile);
+    // The game's own TGA / JPEG loader into the sprite's own texture (0 success, 1 failure).
+    int LoadPictureTexture(GfxDevice* pDevice, const char* pszFile);
+    HRESULT Restore();
     void Invalidate();
-    // After a reset: rebuilds what Invalidate dropped.
-    void Restore();
-    // On a device change and at shut-down: the textures too.
     void Destroy();
+    void Release();
+
+    HRESULT SetPos(float x, float y);
+    HRESULT Render();
+    void BeginBatch();
+    void RenderBatched();
+    void EndBatch();
+    // The texture this sprite draws (text: the font's sheet; borrowed: the slot's texture 0;
+    // else its own); null when there is none.
+    GfxTexture* ChosenTexture() const;
+
+    // Text sprites.
+    HRESULT InitText(GfxDevice* pDevice, const D3DCAPS8* pCaps, CTextureFont* pFont, int bClickable, int bVisible);
+    HRESULT SetText(float x, float y, uint32_t dwColour, const char* pszText);
+    HRESULT SetShadowText(float x, float y, const char* pszText);
+    HRESULT SetPlainText(float x, float y, const char* pszText);
+    HRESULT SetTextClipped(float x, float y, uint32_t dwColour, const char* pszText, float fClipX);
+    HRESULT Init3DText(GfxDevice* pDevice, const D3DCAPS8* pCaps, CTextureFont* pFont);
+    HRESULT Set3DText(float x, float y, float z, float rx, float ry, float rz, float scale, const char* pszText);
+    HRESULT Render3D();
+
+    // Facilities of the picture quad the screens do not use.
+    HRESULT SetPosScaled(float x, float y, float scale);
+    HRESULT SetRect(float x1, float y1, float x2, float y2);
+    HRESULT SetPosRotated(float x, float y, float unused1, float unused2, float angle);
+    HRESULT MoveBy(float dx, float dy);
+    HRESULT DrawAt(float x, float y);
 
     uint32_t m_dwFlags;
     char m_szFile[80];
@@ -69,6 +108,28 @@ public:
     float m_v3DPos[3];
     float m_v3DRot[3];
     float m_f3DScale;
-    uint32_t m_pSavedState;
-    uint32_t m_pDrawState;
+    DWORD m_pSavedState;
+    DWORD m_pDrawState;
+
+    // The geometry as last built, kept on the CPU so a new device buffer gets it again.
+    std::vector<ScreenVertex> m_aVertices;
+    std::vector<TextVertex3D> m_a3DVertices;
+
+private:
+    void ResetFields();
+    int LoadOwnTexture(GfxDevice* pDevice, const char* pszFile);
+    // Writes the picture quad with the given coordinates and size; m_nTriangles := 2.
+    void BuildQuad(float x, float y, float w, float h, float u1, float v1, float u2, float v2);
+    // The quad size and coordinates that SetPos uses.
+    void QuadOf(float* w, float* h, float* u1, float* v1, float* u2, float* v2) const;
+    void Upload();
+    void SetBounds(float l, float t, float r, float b);
+    // One pass of the text layout from (x, y); stops at the buffer's limit. Returns false when
+    // the limit was reached.
+    bool LayoutPass(float x, float y, uint32_t colour, const char* text, bool bounds, float clipX);
+    void StoreText(const char* pszText);
 };
+
+// Identity with the translation in the fourth row.
+D3DXMATRIX* MatrixTranslation(D3DXMATRIX* pOut, float x, float y, float z);
+D3DXMATRIX* MatrixTranslation(D3DXMATRIX* pOut, const D3DXVECTOR3& v);

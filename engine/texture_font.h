@@ -80,6 +80,4 @@ public:
     uint32_t m_dwShadowColour;
     float m_fShadowDX, m_fShadowDY;
     uint32_t m_dwDrawFlags;
-    // Shell name of the type, kept for its callers.
-    int32_t& m_iType = m_iFontType;
 };

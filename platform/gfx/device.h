@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gfx/gfx_types.h"
 #include "platform/win/wintypes.h"
 
 typedef uint32_t D3DCOLOR;
@@ -207,6 +208,9 @@ struct GfxAdapterDesc {
 };
 
 class GfxDevice;
+class GfxTexture;
+class GfxVertexBuffer;
+class GfxIndexBuffer;
 
 // The "Direct3D object".
 class GfxSystem {
@@ -250,6 +254,68 @@ public:
     // The current 800x600 target as RGBA bytes, top row first (screenshots, pixel tests).
     virtual HRESULT ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height) = 0;
 
+    // ---- Resources. Every pool keeps a CPU copy: nothing is lost over Reset. ----
+    // levels 0 makes the whole chain down to 1x1. Formats: R5G6B5, A8R8G8B8, X8R8G8B8,
+    // A1R5G5B5, X1R5G5B5, A4R4G4B4; new textures read as zero.
+    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, int32_t format,
+                                  int32_t pool, GfxTexture** out) { (void)width; (void)height; (void)levels; (void)usage; (void)format; (void)pool; if (out) *out = nullptr; return E_NOTIMPL; }
+    // length in bytes (refused when 0); fvf is informational, as in Direct3D.
+    virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, int32_t pool,
+                                       GfxVertexBuffer** out) { (void)length; (void)usage; (void)fvf; (void)pool; if (out) *out = nullptr; return E_NOTIMPL; }
+    // format D3DFMT_INDEX16 (or INDEX32); length in bytes, refused when 0.
+    virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, int32_t format, int32_t pool,
+                                      GfxIndexBuffer** out) { (void)length; (void)usage; (void)format; (void)pool; if (out) *out = nullptr; return E_NOTIMPL; }
+
+    // ---- Bindings (the device holds a reference to what is bound). ----
+    virtual HRESULT SetTexture(DWORD stage, GfxTexture* texture) { (void)stage; (void)texture; return E_NOTIMPL; }
+    virtual HRESULT GetTexture(DWORD stage, GfxTexture** out) { (void)stage; if (out) *out = nullptr; return E_NOTIMPL; }  // AddRefs
+    virtual HRESULT SetStreamSource(UINT stream, GfxVertexBuffer* vb, UINT stride) { (void)stream; (void)vb; (void)stride; return E_NOTIMPL; }
+    virtual HRESULT SetIndices(GfxIndexBuffer* ib, UINT baseVertexIndex) { (void)ib; (void)baseVertexIndex; return E_NOTIMPL; }
+
+    // ---- Draws. Ranges are checked against the buffers; a draw outside them is refused. ----
+    virtual HRESULT DrawPrimitive(int32_t type, UINT startVertex, UINT primitiveCount) { (void)type; (void)startVertex; (void)primitiveCount; return E_NOTIMPL; }
+    virtual HRESULT DrawIndexedPrimitive(int32_t type, UINT minIndex, UINT numVertices, UINT startIndex,
+                                         UINT primitiveCount) { (void)type; (void)minIndex; (void)numVertices; (void)startIndex; (void)primitiveCount; return E_NOTIMPL; }
+    // From caller memory (stream 0 with the current FVF shader); stream 0 is unbound afterwards.
+    virtual HRESULT DrawPrimitiveUP(int32_t type, UINT primitiveCount, const void* vertices, UINT stride) { (void)type; (void)primitiveCount; (void)vertices; (void)stride; return E_NOTIMPL; }
+    virtual HRESULT DrawIndexedPrimitiveUP(int32_t type, UINT minIndex, UINT numVertices, UINT primitiveCount,
+                                           const void* indices, int32_t indexFormat, const void* vertices,
+                                           UINT stride) { (void)type; (void)minIndex; (void)numVertices; (void)primitiveCount; (void)indices; (void)indexFormat; (void)vertices; (void)stride; return E_NOTIMPL; }
+
+    // ---- States, with Direct3D 8's defaults on a new device. ----
+    virtual HRESULT SetRenderState(int32_t state, DWORD value) { (void)state; (void)value; return E_NOTIMPL; }
+    virtual HRESULT GetRenderState(int32_t state, DWORD* value) { (void)state; if (value) *value = 0; return E_NOTIMPL; }
+    virtual HRESULT SetTextureStageState(DWORD stage, int32_t type, DWORD value) { (void)stage; (void)type; (void)value; return E_NOTIMPL; }
+    virtual HRESULT GetTextureStageState(DWORD stage, int32_t type, DWORD* value) { (void)stage; (void)type; if (value) *value = 0; return E_NOTIMPL; }
+
+    // State blocks: between Begin and End the Set* calls are recorded and NOT applied. Capture
+    // refreshes a block's recorded states from the device; Apply sets them.
+    virtual HRESULT BeginStateBlock() { return E_NOTIMPL; }
+    virtual HRESULT EndStateBlock(DWORD* token) { if (token) *token = 0; return E_NOTIMPL; }
+    virtual HRESULT ApplyStateBlock(DWORD token) { (void)token; return E_NOTIMPL; }
+    virtual HRESULT CaptureStateBlock(DWORD token) { (void)token; return E_NOTIMPL; }
+    virtual HRESULT DeleteStateBlock(DWORD token) { (void)token; return E_NOTIMPL; }
+
+    // Row-vector, left-handed matrices; projection maps z to 0..1.
+    virtual HRESULT SetTransform(int32_t state, const D3DMATRIX* m) { (void)state; (void)m; return E_NOTIMPL; }
+    virtual HRESULT GetTransform(int32_t state, D3DMATRIX* m) { (void)state; (void)m; return E_NOTIMPL; }
+    virtual HRESULT SetLight(DWORD index, const D3DLIGHT8* light) { (void)index; (void)light; return E_NOTIMPL; }
+    virtual HRESULT GetLight(DWORD index, D3DLIGHT8* light) { (void)index; (void)light; return E_NOTIMPL; }
+    virtual HRESULT LightEnable(DWORD index, BOOL enable) { (void)index; (void)enable; return E_NOTIMPL; }
+    virtual HRESULT GetLightEnable(DWORD index, BOOL* enable) { (void)index; if (enable) *enable = 0; return E_NOTIMPL; }
+    virtual HRESULT SetMaterial(const D3DMATERIAL8* m) { (void)m; return E_NOTIMPL; }
+    virtual HRESULT GetMaterial(D3DMATERIAL8* m) { (void)m; return E_NOTIMPL; }
+
+    // ---- Vertex shaders. A handle (odd, never an FVF code) or an FVF code for fixed function. ----
+    virtual HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                                       DWORD usage) { (void)declaration; (void)function; (void)usage; if (handle) *handle = 0; return E_NOTIMPL; }
+    virtual HRESULT SetVertexShader(DWORD handleOrFvf) { (void)handleOrFvf; return E_NOTIMPL; }
+    virtual HRESULT GetVertexShader(DWORD* handleOrFvf) { if (handleOrFvf) *handleOrFvf = 0; return E_NOTIMPL; }
+    virtual HRESULT DeleteVertexShader(DWORD handle) { (void)handle; return E_NOTIMPL; }
+    // count registers of four floats each, from register `reg`; one file shared by all shaders.
+    virtual HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) { (void)reg; (void)data; (void)count; return E_NOTIMPL; }
+    virtual HRESULT GetVertexShaderConstant(DWORD reg, void* data, DWORD count) { (void)reg; (void)data; (void)count; return E_NOTIMPL; }
+
     // Released like a COM object: answers the references left (0 when the device is gone).
     virtual ULONG AddRef() { return ++m_nRefs; }
     virtual ULONG Release()
@@ -268,7 +334,4 @@ protected:
 constexpr UINT GFX_TARGET_WIDTH = 800;
 constexpr UINT GFX_TARGET_HEIGHT = 600;
 
-// Textures, vertex and index buffers, later: declared so the engine's records can hold them.
-class GfxTexture;
-class GfxVertexBuffer;
-class GfxIndexBuffer;
+#include "platform/gfx/resources.h"

@@ -84,9 +84,8 @@ HRESULT NullSystem::CreateDevice(UINT adapter, int32_t type, HWND focus, DWORD b
 }
 
 NullDevice::NullDevice(const D3DCAPS8& caps, const D3DPRESENT_PARAMETERS& params, NullSystem* owner)
-    : m_Caps(caps), m_Params(params), m_pOwner(owner)
+    : GfxDeviceBase(caps, params), m_pOwner(owner)
 {
-    m_Viewport = {0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, 0.0f, 1.0f};
     m_aTarget.assign(GFX_TARGET_WIDTH * GFX_TARGET_HEIGHT, 0);
     m_aDepth.assign(GFX_TARGET_WIDTH * GFX_TARGET_HEIGHT, 1.0f);
     Note(NullOp::CreateDevice);
@@ -98,7 +97,40 @@ NullDevice::~NullDevice()
         m_pOwner->m_pLastDevice = nullptr;
 }
 
-void NullDevice::Note(NullOp op, DWORD a, DWORD b, float f)
+void NullDevice::Trace(GfxOp op, DWORD a, DWORD b, DWORD c, float f) { Note(op, a, b, f, c); }
+
+std::vector<NullCall> NullDevice::Calls(NullOp op) const
+{
+    std::vector<NullCall> out;
+    for (const NullCall& c : m_aLog)
+        if (c.op == op)
+            out.push_back(c);
+    return out;
+}
+
+HRESULT NullDevice::DoDraw(const GfxDraw& d)
+{
+    ++m_nDraws;
+    m_nPrimitives += d.primitiveCount;
+    if (!m_bInScene)
+        return D3DERR_INVALIDCALL;
+    if (!m_bLogCalls)
+        return S_OK;
+    if (m_aDraws.size() >= 65536)
+        m_aDraws.erase(m_aDraws.begin(), m_aDraws.begin() + 32768);
+    const DWORD* rs = m_adwRenderState;
+    const DWORD* s0 = m_adwStageState[0];
+    m_aDraws.push_back({d.op, d.type, d.primitiveCount,
+                        (d.op == GfxOp::DrawIndexedPrimitive) ? d.startIndex : d.startVertex, m_dwShader,
+                        m_apTexture[0], m_aStreams[0].vb, rs[D3DRS_ALPHABLENDENABLE], rs[D3DRS_SRCBLEND],
+                        rs[D3DRS_DESTBLEND], rs[D3DRS_ALPHATESTENABLE], rs[D3DRS_ALPHAREF], rs[D3DRS_ZENABLE],
+                        rs[D3DRS_ZWRITEENABLE], rs[D3DRS_CULLMODE], rs[D3DRS_LIGHTING], s0[D3DTSS_COLOROP],
+                        s0[D3DTSS_COLORARG1], s0[D3DTSS_COLORARG2], s0[D3DTSS_ALPHAOP], s0[D3DTSS_ALPHAARG1],
+                        s0[D3DTSS_ALPHAARG2]});
+    return S_OK;
+}
+
+void NullDevice::Note(NullOp op, DWORD a, DWORD b, float f, DWORD c)
 {
     ++m_anCalls[static_cast<int>(op)];
     if (!m_bLogCalls)
@@ -106,7 +138,7 @@ void NullDevice::Note(NullOp op, DWORD a, DWORD b, float f)
     // Long runs keep the latest calls only.
     if (m_aLog.size() >= 65536)
         m_aLog.erase(m_aLog.begin(), m_aLog.begin() + 32768);
-    m_aLog.push_back({op, a, b, f});
+    m_aLog.push_back({op, a, b, f, c});
 }
 
 void NullDevice::ResetCounts()
@@ -114,6 +146,9 @@ void NullDevice::ResetCounts()
     for (int& n : m_anCalls)
         n = 0;
     m_aLog.clear();
+    m_aDraws.clear();
+    m_nDraws = 0;
+    m_nPrimitives = 0;
 }
 
 HRESULT NullDevice::TestCooperativeLevel()
@@ -139,14 +174,6 @@ HRESULT NullDevice::Present()
 {
     Note(NullOp::Present);
     ++m_nPresentedFrames;
-    return S_OK;
-}
-
-HRESULT NullDevice::GetDeviceCaps(D3DCAPS8* caps)
-{
-    if (!caps)
-        return D3DERR_INVALIDCALL;
-    *caps = m_Caps;
     return S_OK;
 }
 
@@ -202,23 +229,6 @@ HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
         for (DWORD i = 0; i < count; ++i)
             fill(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
     }
-    return S_OK;
-}
-
-HRESULT NullDevice::SetViewport(const D3DVIEWPORT8* vp)
-{
-    if (!vp)
-        return D3DERR_INVALIDCALL;
-    Note(NullOp::SetViewport, vp->Width, vp->Height);
-    m_Viewport = *vp;
-    return S_OK;
-}
-
-HRESULT NullDevice::GetViewport(D3DVIEWPORT8* vp)
-{
-    if (!vp)
-        return D3DERR_INVALIDCALL;
-    *vp = m_Viewport;
     return S_OK;
 }
 

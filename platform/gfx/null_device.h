@@ -6,26 +6,30 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gfx/device.h"
+#include "platform/gfx/device_base.h"
 
-enum class NullOp : int32_t {
-    CreateDevice,
-    TestCooperativeLevel,
-    Reset,
-    Present,
-    Clear,
-    SetViewport,
-    BeginScene,
-    EndScene,
-    Release,
-    Count
-};
+// The call kinds (shared with the device base).
+using NullOp = GfxOp;
 
 struct NullCall {
     NullOp op;
-    DWORD a;     // Clear: flags; Reset: windowed; SetViewport: width
-    DWORD b;     // Clear: colour; SetViewport: height
+    DWORD a;     // Clear: flags; Reset: windowed; SetViewport: width; SetRenderState: state ...
+    DWORD b;     // Clear: colour; SetViewport: height; SetRenderState: value ...
     float f;     // Clear: z
+    DWORD c = 0; // a third argument where a call has one (see GfxDeviceBase's Trace calls)
+};
+
+// One draw as it reached the device, with what was bound for it.
+struct NullDraw {
+    NullOp op;
+    int32_t type;
+    UINT primitiveCount;
+    UINT start;          // first vertex, or first index
+    DWORD shader;        // FVF or handle
+    GfxTexture* texture0;
+    GfxVertexBuffer* stream0;
+    DWORD alphaBlend, srcBlend, destBlend, alphaTest, alphaRef, zEnable, zWrite, cull, lighting;
+    DWORD colorOp0, colorArg1_0, colorArg2_0, alphaOp0, alphaArg1_0, alphaArg2_0;
 };
 
 // A machine as the tests describe it: by default one adapter with a HAL device that renders
@@ -54,7 +58,7 @@ public:
     NullDevice* m_pLastDevice = nullptr;  // borrowed; valid while that device lives
 };
 
-class NullDevice : public GfxDevice {
+class NullDevice : public GfxDeviceBase {
 public:
     NullDevice(const D3DCAPS8& caps, const D3DPRESENT_PARAMETERS& params, NullSystem* owner);
     ~NullDevice() override;
@@ -62,12 +66,9 @@ public:
     HRESULT TestCooperativeLevel() override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present() override;
-    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
     HRESULT GetBackBufferDesc(D3DSURFACE_DESC* desc) override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                   DWORD stencil) override;
-    HRESULT SetViewport(const D3DVIEWPORT8* vp) override;
-    HRESULT GetViewport(D3DVIEWPORT8* vp) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height) override;
@@ -82,10 +83,12 @@ public:
     // A reset answers DEVICENOTRESET until then; a successful reset clears a lost state.
     bool m_bLogCalls = false;
     std::vector<NullCall> m_aLog;
+    std::vector<NullDraw> m_aDraws;   // kept while m_bLogCalls is on
+    int m_nDraws = 0;                 // every draw that passed the checks
+    uint64_t m_nPrimitives = 0;
+    // The calls of one kind in the log, oldest first.
+    std::vector<NullCall> Calls(NullOp op) const;
 
-    D3DCAPS8 m_Caps;
-    D3DPRESENT_PARAMETERS m_Params;
-    D3DVIEWPORT8 m_Viewport;
     bool m_bInScene = false;
     // ARGB, 800x600, top row first. A clear of the whole target is kept as one colour and only
     // written out when a part of the target changes or the picture is read.
@@ -94,8 +97,12 @@ public:
     const std::vector<uint32_t>& Target();
     int m_nPresentedFrames = 0;
 
+protected:
+    HRESULT DoDraw(const GfxDraw& d) override;
+    void Trace(GfxOp op, DWORD a, DWORD b, DWORD c, float f) override;
+
 private:
-    void Note(NullOp op, DWORD a = 0, DWORD b = 0, float f = 0.0f);
+    void Note(NullOp op, DWORD a = 0, DWORD b = 0, float f = 0.0f, DWORD c = 0);
     void Materialise();
     bool m_bSolidTarget = false, m_bSolidDepth = false;
     uint32_t m_dwSolidColour = 0;

@@ -160,7 +160,11 @@ int FindContact(int who)
             if (i == g_iLastTouch - 1)
                 continue;
             const MatchPlayer& pl = g_aPlayer[i];
-            const D3DXVECTOR3& pos = PlayerPos(i);
+            const D3DXVECTOR3& pos = FastPlayerPos(i);
+            const float reachBall = (pl.m_fReach + r) * (IsKeeper(i) ? 0.75f : 0.5f);
+            if (std::fabs(pos.x - ball.x) > reachBall * 1.001f + 1e-6f ||
+                std::fabs(pos.z - ball.z) > reachBall * 1.001f + 1e-6f)
+                continue;   // too far along one axis: the same answer, cheaper
             float d = PointDistanceXZ(pos, ball);
             if (IsKeeper(i)) {
                 if (d <= (pl.m_fReach + r) * 0.75f &&
@@ -178,7 +182,14 @@ int FindContact(int who)
     for (int i = 0; i < MATCH_PLAYERS; ++i) {
         if (i == who)
             continue;
-        if (PointDistance(PlayerPos(i), me) <= (g_aPlayer[i].m_fReach + g_aPlayer[who].m_fReach) * 0.5f)
+        const D3DXVECTOR3& other = FastPlayerPos(i);
+        const float touch = (g_aPlayer[i].m_fReach + g_aPlayer[who].m_fReach) * 0.5f;
+        // Cheap rejection first: a player further than the touch distance along any axis (with a
+        // margin well beyond rounding) cannot be within it, so the result is the same.
+        const float far = touch * 1.001f + 1e-6f;
+        if (std::fabs(other.x - me.x) > far || std::fabs(other.z - me.z) > far || std::fabs(other.y - me.y) > far)
+            continue;
+        if (PointDistance(other, me) <= touch)
             return i + 1;
     }
     if (who == g_iSetPieceTaker - 1)

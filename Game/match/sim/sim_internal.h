@@ -16,6 +16,13 @@ inline ModelInstance* PlayerModel(int player)
         return GetModelInstance(MODEL_NONE);
     return GetModelInstance(g_aPlayer[player].m_iModel);
 }
+// PlayerPos without the call, for the inner loops (the same answer: the origin without a model).
+inline const D3DXVECTOR3& FastPlayerPos(int player)
+{
+    static const D3DXVECTOR3 s_vOrigin(0.0f, 0.0f, 0.0f);
+    int model = g_aPlayer[player].m_iModel;
+    return (model >= 0 && model < MAX_MODEL_INSTANCES) ? g_aModelInstances[model].m_vPos : s_vOrigin;
+}
 inline ModelInstance* BallModel() { return GetModelInstance(g_Ball.m_iModel); }
 
 inline void PlaySimSound(int id) { MATCH_SINK(pfnPlaySound, id); }

@@ -94,8 +94,11 @@ inline void PlaceGoals()
 // The morph timing as the engine runs it, on data only: 10 frames of 5 units each per slot.
 inline void AdvanceMorphs()
 {
-    for (int i = 0; i < MAX_MODEL_INSTANCES; ++i) {
-        ModelInstance& m = g_aModelInstances[i];
+    // Only the 22 players are morph-animated in the match scene.
+    for (int p = 0; p < MATCH_PLAYERS; ++p) {
+        if (!IsModelIndex(g_aPlayer[p].m_iModel))
+            continue;
+        ModelInstance& m = g_aModelInstances[g_aPlayer[p].m_iModel];
         if (!m.m_bInUse || !m.m_bMorph)
             continue;
         int s = m.m_iMorphSlot;

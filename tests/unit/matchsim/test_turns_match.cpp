@@ -221,19 +221,20 @@ static MatchResult PlayWholeMatch(uint32_t seed, int minutes)
 
 TEST(WholeMatch, RunsToFullTimeDeterministically)
 {
-    MatchResult a = PlayWholeMatch(2024, 10);
+    MatchResult a = PlayWholeMatch(6, 45);
     EXPECT_EQ(a.counters.screen, SCREEN_FRIENDLY_RESULT);
     EXPECT_EQ(g_iHalf, 3);
     EXPECT_GT(a.counters.goals, 0);
     EXPECT_GT(a.counters.throwIns + a.counters.corners + a.counters.goalKicks, 0);
     EXPECT_GT(a.counters.events[EVENT_TACKLE] + a.counters.fouls, 0);
-    MatchResult b = PlayWholeMatch(2024, 10);
+    MatchResult b = PlayWholeMatch(6, 45);
     EXPECT_EQ(a.hash, b.hash);
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.score[0], b.score[0]);
     EXPECT_EQ(a.score[1], b.score[1]);
     MatchResult c = PlayWholeMatch(7, 10);
     EXPECT_NE(a.hash, c.hash);
+    EXPECT_EQ(c.counters.screen, SCREEN_FRIENDLY_RESULT);
     std::printf("match: %d frames, %d-%d, goals %d throw-ins %d corners %d goal kicks %d offsides %d fouls %d\n",
                 a.frames, a.score[0], a.score[1], a.counters.goals, a.counters.throwIns, a.counters.corners,
                 a.counters.goalKicks, a.counters.offsides, a.counters.fouls);
