@@ -72,6 +72,8 @@ void CSprite::ResetFields()
     m_f3DScale = 1.0f;
     m_pSavedState = 0;
     m_pDrawState = 0;
+    m_dwLabelTextColour = 0xFF000000;
+    m_dwLabelShadowColour = 0xFF000000;
 }
 
 GfxTexture* CSprite::ChosenTexture() const
@@ -543,6 +545,8 @@ HRESULT CSprite::SetShadowText(float x, float y, const char* pszText)
     m_fY = y;
     StoreText(pszText);
     m_bShadowed = 1;
+    m_dwLabelTextColour = m_pFont->m_dwTextColour;
+    m_dwLabelShadowColour = m_pFont->m_dwShadowColour;
     m_rcBounds = {6000, 8000, 0, 0};
     m_nTriangles = 0;
     s_nLayout = 0;

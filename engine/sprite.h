@@ -114,6 +114,10 @@ public:
     // The geometry as last built, kept on the CPU so a new device buffer gets it again.
     std::vector<ScreenVertex> m_aVertices;
     std::vector<TextVertex3D> m_a3DVertices;
+    // The text and shadow colours of the last shadowed layout: a label keeps them when it is
+    // laid out again at another place.
+    uint32_t m_dwLabelTextColour;
+    uint32_t m_dwLabelShadowColour;
 
 private:
     void ResetFields();

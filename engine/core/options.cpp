@@ -4,28 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/bytes.h"
 #include "platform/win/files.h"
 
 GameOptions g_Options;
 int32_t g_iOptionsDepthFormat = 0;
 HRESULT (*g_pfnApplyVolumeOption)() = nullptr;
 
-namespace {
-
-void PutI32(uint8_t* p, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
-}
-
-int32_t GetI32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 void SerializeOptions(const GameOptions& o, uint8_t b[GAMEOPTIONS_SIZE]) {
     using namespace OptionsLayout;

@@ -87,6 +87,25 @@ void GfxDeviceBase::ResetStateToDefaults()
     m_uDirty = GFX_DIRTY_ALL;
 }
 
+void GfxDeviceBase::ResetDeviceState()
+{
+    m_pRecording.reset();
+    ResetStateToDefaults();
+    for (int i = 0; i < GFX_MAX_STAGES; ++i) {
+        Unref(m_apTexture[i]);
+        m_apTexture[i] = nullptr;
+    }
+    for (int n = 0; n < GFX_MAX_STREAMS; ++n)
+        SetStreamRef(n, nullptr, 0);
+    Unref(m_pIndices);
+    m_pIndices = nullptr;
+    m_uBaseVertex = 0;
+    m_dwShader = 0;
+    memset(m_afConstants, 0, sizeof m_afConstants);
+    m_Viewport = {0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, 0.0f, 1.0f};
+    m_uDirty = GFX_DIRTY_ALL;
+}
+
 void GfxDeviceBase::DetachResources()
 {
     for (GfxResource* r : m_aResources) {

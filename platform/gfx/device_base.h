@@ -222,6 +222,9 @@ protected:
     }
     // Puts every state back to the defaults (a new device).
     void ResetStateToDefaults();
+    // What a successful Reset does to the state: defaults, nothing bound, fixed function, the
+    // constants zero. Resources and state blocks survive.
+    void ResetDeviceState();
     // Drops every resource's backend name (the backend is going away).
     void DetachResources();
 

@@ -14,6 +14,7 @@ typedef D3DXMATRIX D3DMATRIX;
 typedef D3DXCOLOR D3DCOLORVALUE;
 typedef D3DXVECTOR3 D3DVECTOR;
 
+
 // Memory pools. MANAGED resources keep a CPU copy and survive a reset; here every pool does.
 enum D3DPOOL : int32_t {
     D3DPOOL_DEFAULT = 0,

@@ -110,10 +110,11 @@ std::vector<NullCall> NullDevice::Calls(NullOp op) const
 
 HRESULT NullDevice::DoDraw(const GfxDraw& d)
 {
-    ++m_nDraws;
-    m_nPrimitives += d.primitiveCount;
+    // Direct3D draws only inside a scene.
     if (!m_bInScene)
         return D3DERR_INVALIDCALL;
+    ++m_nDraws;
+    m_nPrimitives += d.primitiveCount;
     if (!m_bLogCalls)
         return S_OK;
     if (m_aDraws.size() >= 65536)
@@ -165,6 +166,7 @@ HRESULT NullDevice::Reset(D3DPRESENT_PARAMETERS* params)
     if (FAILED(m_hrReset))
         return m_hrReset;
     m_Params = *params;
+    ResetDeviceState();
     if (m_hrCooperative == D3DERR_DEVICENOTRESET)
         m_hrCooperative = S_OK;
     return S_OK;

@@ -12,6 +12,8 @@ typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef int32_t BOOL;
 typedef uint32_t ULONG;
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
 
 // Handles of the platform layer: opaque pointers, never looked into by the game.
 struct WinWindow;

@@ -12,37 +12,6 @@ char g_szMatchIoError[160];
 
 // ---- Primitives ---------------------------------------------------------------------------------
 
-void PutI32(uint8_t* p, int32_t v)
-{
-    uint32_t u = (uint32_t)v;
-    p[0] = (uint8_t)u;
-    p[1] = (uint8_t)(u >> 8);
-    p[2] = (uint8_t)(u >> 16);
-    p[3] = (uint8_t)(u >> 24);
-}
-
-void PutF32(uint8_t* p, float v)
-{
-    uint32_t u;
-    memcpy(&u, &v, 4);
-    PutI32(p, (int32_t)u);
-}
-
-int32_t GetI32(const uint8_t* p)
-{
-    uint32_t u = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
-                 ((uint32_t)p[3] << 24);
-    return (int32_t)u;
-}
-
-float GetF32(const uint8_t* p)
-{
-    uint32_t u = (uint32_t)GetI32(p);
-    float v;
-    memcpy(&v, &u, 4);
-    return v;
-}
-
 static void PutVec(uint8_t* p, const D3DXVECTOR3& v)
 {
     PutF32(p, v.x);

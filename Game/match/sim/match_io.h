@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Game/match/sim/match_records.h"
+#include "engine/core/bytes.h"
 #include "Game/match/sim/squads.h"
 
 constexpr size_t MATCH_PLAYERS_BYTES = MATCH_PLAYER_BYTES * MATCH_PLAYERS;   // 5720
@@ -51,12 +52,6 @@ constexpr size_t Attribute = 0, Role = 76, Wide = 80, Side = 84, FormationX = 88
                  FormationZ = 92, Name = 96, Appearances = 124, Season = 128, Match = 188,
                  Reserved = 248;
 }
-
-// Little-endian primitives (also for the save and message writers).
-void PutI32(uint8_t* p, int32_t v);
-void PutF32(uint8_t* p, float v);
-int32_t GetI32(const uint8_t* p);
-float GetF32(const uint8_t* p);
 
 // Writers: exactly the record's bytes.
 void WriteMatchPlayer(const MatchPlayer& rec, uint8_t* out);     // 260
