@@ -13,6 +13,7 @@
 #include "engine/core/texts.h"
 #include "engine/core/utils.h"
 #include "engine/cursors.h"
+#include "engine/fade.h"
 #include "engine/screens.h"
 #include "engine/sound.h"
 #include "platform/win/registry.h"
@@ -110,6 +111,8 @@ HRESULT CGameApp::UpdateFrame()
     // The reference device runs on a fixed step, which makes its runs repeatable.
     float dt = m_Caps.DeviceType == D3DDEVTYPE_REF ? 0.05f : m_fFrameTime;
     g_fSpeedScale = dt / 0.04f;
+    if (g_fFadeTime > 0.0f)
+        AdvanceFade();
     if (g_pfnAdvanceFade)
         g_pfnAdvanceFade();
     if (g_pfnUpdateHandler)
@@ -209,19 +212,26 @@ void CGameApp::UpdateCursor()
     g_iMouseY = pt.y;
     if (!m_bWindowed) {
         if (CSprite* c = m_apCursorSprites[m_iCursor & 1]) {
-            c->m_fX = static_cast<float>(pt.x);
-            c->m_fY = static_cast<float>(pt.y);
+            if (FAILED(c->SetPos(static_cast<float>(pt.x), static_cast<float>(pt.y)))) {
+                c->m_fX = static_cast<float>(pt.x);
+                c->m_fY = static_cast<float>(pt.y);
+            }
         }
     }
 }
 
 void CGameApp::LoadCursors()
 {
-    // The pictures arrive with the sprite code; arrow shown, hand hidden.
-    if (m_apCursorSprites[0])
-        m_apCursorSprites[0]->m_bVisible = 1;
-    if (m_apCursorSprites[1])
-        m_apCursorSprites[1]->m_bVisible = 0;
+    static const char* const kFiles[2] = {"interface\\cursor.tga", "interface\\cursor2.tga"};
+    const SpriteRect rc = {0, 32, 32, 0};
+    for (int i = 0; i < 2; ++i) {
+        CSprite* c = m_apCursorSprites[i];
+        if (!c)
+            continue;
+        if (m_pDevice)
+            c->Load(m_pDevice, &m_Caps, kFiles[i], 0, rc, 32, 32, 0, i == (m_iCursor & 1));
+        c->m_bVisible = i == (m_iCursor & 1) ? 1 : 0;
+    }
 }
 
 void CGameApp::SelectCursor(int index)

@@ -33,6 +33,13 @@ public:
     void LoadCursors();
     void SelectCursor(int index);
     int HitTestSprites();
+    // Up to iMax sprites that are loaded, clickable and under the mouse, in number order.
+    int HitTestSpritesMultiple(int* piOut, int iMax);
+    void DrawSpriteBatch();
+    void DrawSprites3D();
+    void RenderAllSprites();
+    void ShowBackground(const char* pszFile);
+    void ShowBackgroundFrom(const char* pszFile, int bFromMemory);
 
     HCURSOR m_hHandCursor;
     HCURSOR m_hArrowCursor;

@@ -2,6 +2,8 @@
 // create / restore / release / destroy cycle of everything that lives on the device.
 #include "engine/app.h"
 #include "engine/core/camera.h"
+#include "engine/fade.h"
+#include "engine/sprite_device.h"
 #include "engine/screens.h"
 
 D3DCOLOR g_dwClearColour = 0;
@@ -47,8 +49,11 @@ HRESULT CGameApp::RenderFrame()
     if (g_bScene3D && g_pfnRenderScene3D)
         g_pfnRenderScene3D();
     CallDrawHandler();
+    DrawSpriteBatch();
     if (g_pfnDrawSpriteBatch)
         g_pfnDrawSpriteBatch();
+    if (g_fFadeTime > 0.0f)
+        DrawFade();
     if (g_pfnDrawFade)
         g_pfnDrawFade();
     if (g_bDebugMode && m_apFonts[2]) {
@@ -56,8 +61,12 @@ HRESULT CGameApp::RenderFrame()
         m_apFonts[2]->m_dwShadowColour = 0xFF000000;
         m_apFonts[2]->DrawShadowed(4.0f, 2.0f, m_szFrameStats);
     }
-    if (!m_bWindowed)
+    if (!m_bWindowed) {
         UpdateCursor();
+        CSprite* c = m_apCursorSprites[m_iCursor & 1];
+        if (c && c->m_bVisible)
+            c->Render();
+    }
     m_pDevice->EndScene();
     return S_OK;
 }
@@ -68,7 +77,10 @@ HRESULT CGameApp::CreateDeviceResources()
                                                    "interface\\Font1G.tga"};
     for (int i = 0; i < MAX_FONTS; ++i)
         if (m_apFonts[i])
-            m_apFonts[i]->Create(m_pDevice, kSheets[i], i);
+            m_apFonts[i]->Create(m_pDevice, &m_Caps, kSheets[i], i);
+    // The cursor pictures come back after a device change (they were loaded once before).
+    if (m_apCursorSprites[0] && m_apCursorSprites[0]->m_szFile[0] && !m_apCursorSprites[0]->IsLoaded())
+        LoadCursors();
     return S_OK;
 }
 
@@ -83,13 +95,23 @@ HRESULT CGameApp::RestoreDeviceResources()
     for (CSprite* s : m_apCursorSprites)
         if (s)
             s->Restore();
+    CreateFadeQuad();
     BuildCameraView(&m_matView);
     BuildCameraProjection(&m_matProj);
+    SprSetRenderState(m_pDevice, KRS_SPECULARENABLE, 0);
+    SprSetRenderState(m_pDevice, KRS_ZENABLE, 1);
+    SprSetRenderState(m_pDevice, KRS_DITHERENABLE, 1);
+    SprSetTextureStageState(m_pDevice, 0, KTSS_ADDRESSU, KTADDRESS_WRAP);
+    SprSetTextureStageState(m_pDevice, 0, KTSS_ADDRESSV, KTADDRESS_WRAP);
+    SprSetTextureStageState(m_pDevice, 0, KTSS_MAGFILTER, KTEXF_LINEAR);
+    SprSetTextureStageState(m_pDevice, 0, KTSS_MINFILTER, KTEXF_LINEAR);
+    SprSetTextureStageState(m_pDevice, 0, KTSS_MIPFILTER, KTEXF_LINEAR);
     return S_OK;
 }
 
 HRESULT CGameApp::ReleaseDeviceResources()
 {
+    ReleaseFadeQuad();
     for (CSprite* s : m_apSprites)
         if (s)
             s->Invalidate();
@@ -106,7 +128,7 @@ HRESULT CGameApp::DestroyDeviceResources()
 {
     for (CTextureFont* f : m_apFonts)
         if (f)
-            f->Delete();
+            f->Destroy();
     for (CSprite* s : m_apSprites)
         if (s)
             s->Destroy();

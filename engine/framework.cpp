@@ -159,8 +159,9 @@ HRESULT CAppFramework::StartUp(HINSTANCE instance)
 
     *m_pbMultiTexture = m_Caps.MaxTextureBlendStages > 1 ? 1 : 0;
 
-    if (FileExists("dat\\wincurs.dat"))
-        LoadWindowsCursors();
+    // The window's arrow and hand are always loaded: without them a window would show no
+    // hand over the buttons (dat\wincurs.dat used to be needed for any pointer at all).
+    LoadWindowsCursors();
 
     ClearLoaderFlag();
     ShowArrowCursor();

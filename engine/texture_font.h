@@ -36,10 +36,8 @@ struct TextVertex3D {
 };
 static_assert(sizeof(TextVertex3D) == 32, "TextVertex3D is handed to the device as 32 bytes");
 
-// Pixel advance of a character (code as an unsigned byte) in a font type; types other than 1
-// and 2 use type 0's table.
-int GetCharAdvance(int iFontType, int iCode);
-extern const int32_t g_aiCharAdvance[3][256];
+// GetCharAdvance (font type, code): types other than 1 and 2 use type 0's table.
+#include "engine/char_advance.h"
 
 class CTextureFont {
 public:

@@ -3,6 +3,7 @@
 // This file holds the slot record, the table and the lookups; loading and drawing live with the
 // 3D scene code. Device objects are opaque here (see device_hooks.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "platform/d3dx/d3dx_math.h"
 #include "engine/core/device_hooks.h"
@@ -36,6 +37,8 @@ struct MeshMaterial {
     float Power;
 };
 
+class GfxDevice;
+
 class CMesh {
 public:
     explicit CMesh(const char* name = MESH_DEFAULT_NAME);
@@ -55,6 +58,25 @@ public:
     void SetOwnGeometry(const MeshVertex* pVertices, int nVertices, const uint16_t* pIndices, int nIndices);
     // The slot has both its own vertex buffer and its own index buffer (render kind 1).
     bool HasOwnBuffers() const { return m_pVB != nullptr && m_pIB != nullptr; }
+
+    // ---- Loading, the device copy and drawing (engine/mesh_table.cpp) ----
+    // 0, or the library's failure code (nothing changes then).
+    HRESULT LoadModelFile(GfxDevice* pDevice, const char* pszFile);
+    // 0; -1 when the carrier "xdata\dummy.x" has no material; or the library's failure code.
+    HRESULT LoadPictureMesh(GfxDevice* pDevice, const char* pszFile);
+    HRESULT ReplaceTexture(GfxDevice* pDevice, const char* pszFile);
+    HRESULT RestoreDeviceMesh(GfxDevice* pDevice);
+    HRESULT ReleaseDeviceMesh();
+    // Stage 0 := texture 0 of pOther; E_FAIL (nothing set) without a device copy.
+    HRESULT SetTextureFrom(GfxDevice* pDevice, const CMesh* pOther);
+    HRESULT ApplyMaterial(GfxDevice* pDevice);
+    HRESULT DrawFirstSubset();
+
+    // ---- The game's own text .X reader (engine/core/xreader.cpp) ----
+    // 1 when the geometry was read, 0 on failure (debug line, partial counts as documented).
+    int ReadTextXGeometry(const char* pszFile);
+    // The same over a text already in memory; pszFile names it in the debug lines.
+    int ReadTextXGeometryText(const char* pText, size_t uLength, const char* pszFile);
 
     char m_szName[512];
     KDeviceObject* m_pSysMesh;        // library mesh, system memory; owned
@@ -78,6 +100,10 @@ public:
     KDeviceObject* m_pVB;             // own vertex buffer; owned
     KDeviceObject* m_pIB;             // own index buffer (16-bit); owned
 };
+
+// The first position p, start <= p < end, at which the whole text occurs, or null. Texts longer
+// than 2000 characters never match.
+const char* FindTextInRange(const char* pStart, const char* pszText, const char* pEnd);
 
 // The table (the application object's m_apMeshes / m_nMeshCount refer to these). The
 // application allocates the 1000 slots at start and deletes them at shut-down; a null entry is

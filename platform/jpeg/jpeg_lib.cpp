@@ -2,6 +2,7 @@
 
 #include <turbojpeg.h>
 
+#include <climits>
 #include <cstdint>
 
 #include "platform/win/files.h"

@@ -1,12 +1,14 @@
+// The OpenGL 3.3 core device (SDL2 context, libepoxy). Every frame is drawn into a fixed 800x600
+// framebuffer object; Present shows it scaled and letterboxed in the window (or on the desktop in
+// full screen) and swaps. The target keeps GL's orientation (its row 0 is the bottom of the
+// screen); rectangles given top-left first, as the game gives them, are flipped here.
 #include "platform/gfx/gl/gl_device.h"
-
-#include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/gfx/gl/gl_device_impl.h"
 #include "platform/win/sdl/letterbox.h"
 #include "platform/win/sdl/window.h"
 #include "platform/win/sdl/window_sdl.h"
@@ -23,15 +25,19 @@ D3DCAPS8 GlBaseCaps()
     c.MaxTextureWidth = 2048;
     c.MaxTextureHeight = 2048;
     c.MaxTextureAspectRatio = 2048;
-    c.MaxTextureBlendStages = 8;
-    c.MaxSimultaneousTextures = 8;
-    c.MaxActiveLights = 8;
+    // The combiner program draws two texture stages.
+    c.MaxTextureBlendStages = GFX_DRAWN_STAGES;
+    c.MaxSimultaneousTextures = GFX_DRAWN_STAGES;
+    c.MaxActiveLights = 4;
+    c.AlphaCmpCaps = 0xFF;   // every comparison
+    c.ZCmpCaps = 0xFF;
+    c.SrcBlendCaps = c.DestBlendCaps = 0x1FFF;
     c.MaxPrimitiveCount = 0xFFFFF;
     c.MaxVertexIndex = 0xFFFFF;
-    c.MaxStreams = 16;
+    c.MaxStreams = GFX_MAX_STREAMS;
     c.MaxStreamStride = 255;
     c.VertexShaderVersion = D3DVS_VERSION(1, 1);
-    c.MaxVertexShaderConst = 96;
+    c.MaxVertexShaderConst = GFX_VS_CONSTANTS;
     c.PresentationIntervals = D3DPRESENT_INTERVAL_ONE;
     return c;
 }
@@ -49,264 +55,251 @@ GLenum DepthInternalFormat(int32_t fmt)
 
 bool DepthHasStencil(int32_t fmt) { return fmt == D3DFMT_D24S8; }
 
-class GlDevice : public GfxDevice {
-public:
-    GlDevice(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& params)
-        : m_pWindow(window), m_Context(context), m_Params(params)
-    {
-        m_Caps = GlBaseCaps();
-        GLint maxTex = 0, units = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
-        glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-        if (maxTex > 0)
-            m_Caps.MaxTextureWidth = m_Caps.MaxTextureHeight = m_Caps.MaxTextureAspectRatio = static_cast<DWORD>(maxTex);
-        if (units > 0)
-            m_Caps.MaxTextureBlendStages = m_Caps.MaxSimultaneousTextures = static_cast<DWORD>(std::min(units, 8));
-        m_Viewport = {0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, 0.0f, 1.0f};
+}  // namespace
 
-        glGenFramebuffers(1, &m_uFbo);
-        glGenTextures(1, &m_uColour);
-        glBindTexture(GL_TEXTURE_2D, m_uColour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glBindTexture(GL_TEXTURE_2D, 0);
+GlDevice::GlDevice(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& params,
+                   const D3DCAPS8& caps)
+    : GfxDeviceBase(caps, params), m_pWindow(window), m_Context(context)
+{
+    GLint maxTex = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+    if (maxTex > 0)
+        m_Caps.MaxTextureWidth = m_Caps.MaxTextureHeight = m_Caps.MaxTextureAspectRatio = static_cast<DWORD>(maxTex);
+
+    glGenFramebuffers(1, &m_uFbo);
+    glGenTextures(1, &m_uColour);
+    glBindTexture(GL_TEXTURE_2D, m_uColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_uColour, 0);
+    MakeDepth();
+    m_bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glViewport(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Direct3D's clip z runs 0..1; GL 4.5 (or the extension) takes that as it is.
+    m_bClipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    if (m_bClipControl)
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    InitDrawState();
+    if (!BuildFixedFunction())
+        m_bComplete = false;
+    ApplyViewport();
+    ApplyWindowMode();
+}
+
+GlDevice::~GlDevice()
+{
+    SDL_GL_MakeCurrent(m_pWindow, m_Context);
+    // Objects the game still holds lose their GL copies (their CPU copies stay).
+    DetachResources();
+    FreeDrawState();
+    if (m_uDepth)
+        glDeleteRenderbuffers(1, &m_uDepth);
+    if (m_uColour)
+        glDeleteTextures(1, &m_uColour);
+    if (m_uFbo)
+        glDeleteFramebuffers(1, &m_uFbo);
+    SDL_GL_MakeCurrent(m_pWindow, nullptr);
+    SDL_GL_DeleteContext(m_Context);
+}
+
+bool GlDevice::HasStencil() const
+{
+    return m_Params.EnableAutoDepthStencil && DepthHasStencil(m_Params.AutoDepthStencilFormat);
+}
+
+HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params)
+{
+    if (!params)
+        return D3DERR_INVALIDCALL;
+    bool depthChanged = params->AutoDepthStencilFormat != m_Params.AutoDepthStencilFormat ||
+                        params->EnableAutoDepthStencil != m_Params.EnableAutoDepthStencil;
+    m_Params = *params;
+    if (depthChanged) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_uColour, 0);
         MakeDepth();
         m_bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glViewport(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ApplyWindowMode();
     }
+    // As in Direct3D, a reset puts every state back to its default; resources survive.
+    ResetDeviceState();
+    m_bInScene = false;
+    m_bRasterDirty = m_bSamplersDirty = true;
+    ApplyViewport();
+    ApplyWindowMode();
+    return m_bComplete ? S_OK : E_FAIL;
+}
 
-    ~GlDevice() override
-    {
-        SDL_GL_MakeCurrent(m_pWindow, m_Context);
-        if (m_uDepth)
-            glDeleteRenderbuffers(1, &m_uDepth);
-        if (m_uColour)
-            glDeleteTextures(1, &m_uColour);
-        if (m_uFbo)
-            glDeleteFramebuffers(1, &m_uFbo);
-        SDL_GL_MakeCurrent(m_pWindow, nullptr);
-        SDL_GL_DeleteContext(m_Context);
+HRESULT GlDevice::Present()
+{
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
+    Letterbox b = ComputeLetterbox(dw, dh);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uFbo);
+    // The window's y runs up in GL, so the letterbox's top offset is its bottom one too.
+    glBlitFramebuffer(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, b.x, dh - b.y - b.h, b.x + b.w,
+                      dh - b.y, GL_COLOR_BUFFER_BIT,
+                      (b.w == static_cast<int>(GFX_TARGET_WIDTH) && b.h == static_cast<int>(GFX_TARGET_HEIGHT)) ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(m_pWindow);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
+    m_bRasterDirty = true;
+    ApplyViewport();
+    return S_OK;
+}
+
+HRESULT GlDevice::GetBackBufferDesc(D3DSURFACE_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    *desc = {};
+    desc->Format = m_Params.BackBufferFormat;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = D3DUSAGE_RENDERTARGET;
+    desc->Width = GFX_TARGET_WIDTH;
+    desc->Height = GFX_TARGET_HEIGHT;
+    desc->Size = GFX_TARGET_WIDTH * GFX_TARGET_HEIGHT * 4;
+    return S_OK;
+}
+
+HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
+    GLbitfield bits = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
+                     (colour & 0xFF) / 255.0f, ((colour >> 24) & 0xFF) / 255.0f);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        bits |= GL_COLOR_BUFFER_BIT;
     }
-
-    bool Complete() const { return m_bComplete; }
-
-    HRESULT TestCooperativeLevel() override { return S_OK; }
-
-    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override
-    {
-        if (!params)
-            return D3DERR_INVALIDCALL;
-        bool depthChanged = params->AutoDepthStencilFormat != m_Params.AutoDepthStencilFormat ||
-                            params->EnableAutoDepthStencil != m_Params.EnableAutoDepthStencil;
-        m_Params = *params;
-        if (depthChanged) {
-            glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
-            MakeDepth();
-            m_bComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        }
-        ApplyWindowMode();
-        return m_bComplete ? S_OK : E_FAIL;
+    if ((flags & D3DCLEAR_ZBUFFER) && m_uDepth) {
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        bits |= GL_DEPTH_BUFFER_BIT;
     }
-
-    HRESULT Present() override
-    {
-        int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
-        Letterbox b = ComputeLetterbox(dw, dh);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, dw, dh);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uFbo);
-        // The window's y runs up in GL, so the letterbox's top offset is its bottom one too.
-        glBlitFramebuffer(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, b.x, dh - b.y - b.h, b.x + b.w,
-                          dh - b.y, GL_COLOR_BUFFER_BIT,
-                          (b.w == static_cast<int>(GFX_TARGET_WIDTH) && b.h == static_cast<int>(GFX_TARGET_HEIGHT)) ? GL_NEAREST : GL_LINEAR);
-        SDL_GL_SwapWindow(m_pWindow);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
-        ApplyViewport();
+    if ((flags & D3DCLEAR_STENCIL) && HasStencil()) {
+        glClearStencil(static_cast<GLint>(stencil));
+        glStencilMask(0xFF);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (!bits)
         return S_OK;
-    }
-
-    HRESULT GetDeviceCaps(D3DCAPS8* caps) override
-    {
-        if (!caps)
-            return D3DERR_INVALIDCALL;
-        *caps = m_Caps;
-        return S_OK;
-    }
-
-    HRESULT GetBackBufferDesc(D3DSURFACE_DESC* desc) override
-    {
-        if (!desc)
-            return D3DERR_INVALIDCALL;
-        *desc = {};
-        desc->Format = m_Params.BackBufferFormat;
-        desc->Type = D3DRTYPE_SURFACE;
-        desc->Usage = D3DUSAGE_RENDERTARGET;
-        desc->Width = GFX_TARGET_WIDTH;
-        desc->Height = GFX_TARGET_HEIGHT;
-        desc->Size = GFX_TARGET_WIDTH * GFX_TARGET_HEIGHT * 4;
-        return S_OK;
-    }
-
-    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
-                  DWORD stencil) override
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
-        GLbitfield bits = 0;
-        if (flags & D3DCLEAR_TARGET) {
-            glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
-                         (colour & 0xFF) / 255.0f, ((colour >> 24) & 0xFF) / 255.0f);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            bits |= GL_COLOR_BUFFER_BIT;
-        }
-        if ((flags & D3DCLEAR_ZBUFFER) && m_uDepth) {
-            glClearDepth(z);
-            glDepthMask(GL_TRUE);
-            bits |= GL_DEPTH_BUFFER_BIT;
-        }
-        if ((flags & D3DCLEAR_STENCIL) && DepthHasStencil(m_Params.AutoDepthStencilFormat)) {
-            glClearStencil(static_cast<GLint>(stencil));
-            glStencilMask(0xFF);
-            bits |= GL_STENCIL_BUFFER_BIT;
-        }
-        if (!bits)
-            return S_OK;
-        glEnable(GL_SCISSOR_TEST);
-        // Direct3D clears the viewport, or the given rectangles inside it.
-        auto clearRect = [&](int x1, int y1, int x2, int y2) {
-            x1 = std::max<int>(x1, static_cast<int>(m_Viewport.X));
-            y1 = std::max<int>(y1, static_cast<int>(m_Viewport.Y));
-            x2 = std::min<int>(x2, static_cast<int>(m_Viewport.X + m_Viewport.Width));
-            y2 = std::min<int>(y2, static_cast<int>(m_Viewport.Y + m_Viewport.Height));
-            if (x2 <= x1 || y2 <= y1)
-                return;
-            glScissor(x1, static_cast<int>(GFX_TARGET_HEIGHT) - y2, x2 - x1, y2 - y1);
-            glClear(bits);
-        };
-        if (count == 0 || !rects)
-            clearRect(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT);
-        else
-            for (DWORD i = 0; i < count; ++i)
-                clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
-        glDisable(GL_SCISSOR_TEST);
-        return S_OK;
-    }
-
-    HRESULT SetViewport(const D3DVIEWPORT8* vp) override
-    {
-        if (!vp)
-            return D3DERR_INVALIDCALL;
-        m_Viewport = *vp;
-        ApplyViewport();
-        return S_OK;
-    }
-
-    HRESULT GetViewport(D3DVIEWPORT8* vp) override
-    {
-        if (!vp)
-            return D3DERR_INVALIDCALL;
-        *vp = m_Viewport;
-        return S_OK;
-    }
-
-    HRESULT BeginScene() override
-    {
-        if (m_bInScene)
-            return D3DERR_INVALIDCALL;
-        m_bInScene = true;
-        glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
-        return S_OK;
-    }
-
-    HRESULT EndScene() override
-    {
-        if (!m_bInScene)
-            return D3DERR_INVALIDCALL;
-        m_bInScene = false;
-        return S_OK;
-    }
-
-    HRESULT ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height) override
-    {
-        if (!rgba)
-            return D3DERR_INVALIDCALL;
-        const size_t row = GFX_TARGET_WIDTH * 4;
-        std::vector<uint8_t> raw(row * GFX_TARGET_HEIGHT);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uFbo);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-        rgba->resize(raw.size());
-        for (UINT y = 0; y < GFX_TARGET_HEIGHT; ++y)
-            memcpy(rgba->data() + y * row, raw.data() + (GFX_TARGET_HEIGHT - 1 - y) * row, row);
-        if (width)
-            *width = GFX_TARGET_WIDTH;
-        if (height)
-            *height = GFX_TARGET_HEIGHT;
-        return S_OK;
-    }
-
-private:
-    void MakeDepth()
-    {
-        if (m_uDepth) {
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-            glDeleteRenderbuffers(1, &m_uDepth);
-            m_uDepth = 0;
-        }
-        GLenum fmt = m_Params.EnableAutoDepthStencil ? DepthInternalFormat(m_Params.AutoDepthStencilFormat) : 0;
-        if (!fmt)
+    // The masks above are the draw state's too: have the next draw set them again.
+    m_bRasterDirty = true;
+    glEnable(GL_SCISSOR_TEST);
+    // Direct3D clears the viewport, or the given rectangles inside it.
+    auto clearRect = [&](int x1, int y1, int x2, int y2) {
+        x1 = std::max<int>(x1, static_cast<int>(m_Viewport.X));
+        y1 = std::max<int>(y1, static_cast<int>(m_Viewport.Y));
+        x2 = std::min<int>(x2, static_cast<int>(m_Viewport.X + m_Viewport.Width));
+        y2 = std::min<int>(y2, static_cast<int>(m_Viewport.Y + m_Viewport.Height));
+        if (x2 <= x1 || y2 <= y1)
             return;
-        glGenRenderbuffers(1, &m_uDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_uDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, fmt, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER,
-                                  DepthHasStencil(m_Params.AutoDepthStencilFormat) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                  GL_RENDERBUFFER, m_uDepth);
+        glScissor(x1, static_cast<int>(GFX_TARGET_HEIGHT) - y2, x2 - x1, y2 - y1);
+        glClear(bits);
+    };
+    if (count == 0 || !rects)
+        clearRect(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT);
+    else
+        for (DWORD i = 0; i < count; ++i)
+            clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+    glDisable(GL_SCISSOR_TEST);
+    return S_OK;
+}
+
+HRESULT GlDevice::SetViewport(const D3DVIEWPORT8* vp)
+{
+    HRESULT hr = GfxDeviceBase::SetViewport(vp);
+    if (SUCCEEDED(hr) && !Recording())
+        ApplyViewport();
+    return hr;
+}
+
+HRESULT GlDevice::BeginScene()
+{
+    if (m_bInScene)
+        return D3DERR_INVALIDCALL;
+    m_bInScene = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
+    return S_OK;
+}
+
+HRESULT GlDevice::EndScene()
+{
+    if (!m_bInScene)
+        return D3DERR_INVALIDCALL;
+    m_bInScene = false;
+    return S_OK;
+}
+
+HRESULT GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height)
+{
+    if (!rgba)
+        return D3DERR_INVALIDCALL;
+    const size_t row = GFX_TARGET_WIDTH * 4;
+    std::vector<uint8_t> raw(row * GFX_TARGET_HEIGHT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    rgba->resize(raw.size());
+    for (UINT y = 0; y < GFX_TARGET_HEIGHT; ++y)
+        memcpy(rgba->data() + y * row, raw.data() + (GFX_TARGET_HEIGHT - 1 - y) * row, row);
+    if (width)
+        *width = GFX_TARGET_WIDTH;
+    if (height)
+        *height = GFX_TARGET_HEIGHT;
+    return S_OK;
+}
+
+void GlDevice::MakeDepth()
+{
+    if (m_uDepth) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glDeleteRenderbuffers(1, &m_uDepth);
+        m_uDepth = 0;
     }
+    GLenum fmt = m_Params.EnableAutoDepthStencil ? DepthInternalFormat(m_Params.AutoDepthStencilFormat) : 0;
+    if (!fmt)
+        return;
+    glGenRenderbuffers(1, &m_uDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_uDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, fmt, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                              DepthHasStencil(m_Params.AutoDepthStencilFormat) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, m_uDepth);
+}
 
-    void ApplyViewport()
-    {
-        glViewport(static_cast<GLint>(m_Viewport.X),
-                   static_cast<GLint>(GFX_TARGET_HEIGHT) - static_cast<GLint>(m_Viewport.Y + m_Viewport.Height),
-                   static_cast<GLsizei>(m_Viewport.Width), static_cast<GLsizei>(m_Viewport.Height));
-        glDepthRange(m_Viewport.MinZ, m_Viewport.MaxZ);
-    }
+void GlDevice::ApplyViewport()
+{
+    glViewport(static_cast<GLint>(m_Viewport.X),
+               static_cast<GLint>(GFX_TARGET_HEIGHT) - static_cast<GLint>(m_Viewport.Y + m_Viewport.Height),
+               static_cast<GLsizei>(m_Viewport.Width), static_cast<GLsizei>(m_Viewport.Height));
+    glDepthRange(m_Viewport.MinZ, m_Viewport.MaxZ);
+    ++m_aGen[GL_GROUP_TRANSFORM];
+}
 
-    // Full screen is the desktop with the frame scaled; a window is the 800x600 client area.
-    void ApplyWindowMode()
-    {
-        HWND wnd = WinGetMainWindow();
-        bool wantFull = !m_Params.Windowed;
-        if (wnd && WinSdlWindow(wnd) == m_pWindow && WinIsFullscreen(wnd) != wantFull)
-            WinSetFullscreen(wnd, wantFull);
-        // Wait for the vertical retrace in both modes, so the loop does not spin.
-        if (SDL_GL_SetSwapInterval(1) != 0)
-            SDL_GL_SetSwapInterval(0);
-    }
-
-    SDL_Window* m_pWindow;
-    SDL_GLContext m_Context;
-    D3DPRESENT_PARAMETERS m_Params;
-    D3DCAPS8 m_Caps;
-    D3DVIEWPORT8 m_Viewport;
-    GLuint m_uFbo = 0, m_uColour = 0, m_uDepth = 0;
-    bool m_bInScene = false;
-    bool m_bComplete = false;
-};
-
-}  // namespace
+// Full screen is the desktop with the frame scaled; a window is the 800x600 client area.
+void GlDevice::ApplyWindowMode()
+{
+    HWND wnd = WinGetMainWindow();
+    bool wantFull = !m_Params.Windowed;
+    if (wnd && WinSdlWindow(wnd) == m_pWindow && WinIsFullscreen(wnd) != wantFull)
+        WinSetFullscreen(wnd, wantFull);
+    // Wait for the vertical retrace in both modes, so the loop does not spin.
+    if (SDL_GL_SetSwapInterval(1) != 0)
+        SDL_GL_SetSwapInterval(0);
+}
 
 void GlSystem::DescribeAdapters(std::vector<GfxAdapterDesc>* out)
 {
@@ -346,6 +339,7 @@ HRESULT GlSystem::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
 HRESULT GlSystem::CreateDevice(UINT adapter, int32_t type, HWND focus, DWORD behaviour,
                                D3DPRESENT_PARAMETERS* params, GfxDevice** out)
 {
+    (void)behaviour;
     if (!out || !params)
         return D3DERR_INVALIDCALL;
     *out = nullptr;
@@ -365,9 +359,9 @@ HRESULT GlSystem::CreateDevice(UINT adapter, int32_t type, HWND focus, DWORD beh
         SDL_GL_DeleteContext(ctx);
         return D3DERR_NOTAVAILABLE;
     }
-    GlDevice* dev = new GlDevice(w, ctx, *params);
+    GlDevice* dev = new GlDevice(w, ctx, *params, GlBaseCaps());
     if (!dev->Complete()) {
-        fprintf(stderr, "The 800x600 frame target could not be made\n");
+        fprintf(stderr, "The 800x600 frame target or the drawing programs could not be made\n");
         dev->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
     }

@@ -1,0 +1,634 @@
+// Drawing on the OpenGL device: the emulated Direct3D state becomes GL state and uniforms (only
+// what changed since the last draw), resources are uploaded from their CPU copies when they
+// changed, and the checked draw is issued.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gfx/gl/gl_device_impl.h"
+
+namespace {
+
+GLenum Comparison(DWORD f)
+{
+    switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLenum BlendFactor(DWORD b)
+{
+    switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLenum BlendEquation(DWORD op)
+{
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum StencilOp(DWORD op)
+{
+    switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+    }
+}
+
+GLenum Address(DWORD a)
+{
+    switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return GL_MIRRORED_REPEAT;
+    default: return GL_REPEAT;
+    }
+}
+
+GLenum Mode(int32_t type)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+struct TexFormat {
+    GLenum internal, format, type;
+};
+
+TexFormat GlFormat(int32_t f)
+{
+    switch (f) {
+    case D3DFMT_R5G6B5: return {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case D3DFMT_A8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    case D3DFMT_X8R8G8B8: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
+    case D3DFMT_A1R5G5B5: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case D3DFMT_X1R5G5B5: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    case D3DFMT_A4R4G4B4: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    }
+}
+
+void ColourToVec(DWORD argb, float* v)
+{
+    v[0] = ((argb >> 16) & 0xFF) / 255.0f;
+    v[1] = ((argb >> 8) & 0xFF) / 255.0f;
+    v[2] = (argb & 0xFF) / 255.0f;
+    v[3] = ((argb >> 24) & 0xFF) / 255.0f;
+}
+
+// a * b for row-vector matrices.
+D3DMATRIX Mul(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
+// The inverse of the upper 3x3 (row-major out), identity when singular.
+void Inverse3(const D3DMATRIX& m, float out[9])
+{
+    float a = m._11, b = m._12, c = m._13, d = m._21, e = m._22, f = m._23, g = m._31, h = m._32, i = m._33;
+    float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    float det = a * A + b * B + c * C;
+    if (std::fabs(det) < 1e-30f) {
+        const float id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        memcpy(out, id, sizeof id);
+        return;
+    }
+    float k = 1.0f / det;
+    out[0] = A * k; out[1] = -(b * i - c * h) * k; out[2] = (b * f - c * e) * k;
+    out[3] = B * k; out[4] = (a * i - c * g) * k;   out[5] = -(a * f - c * d) * k;
+    out[6] = C * k; out[7] = -(a * h - b * g) * k;  out[8] = (a * e - b * d) * k;
+}
+
+}  // namespace
+
+void GlDevice::InitDrawState()
+{
+    glGenVertexArrays(1, &m_uVao);
+    glBindVertexArray(m_uVao);
+    glGenBuffers(1, &m_uScratchVB);
+    glGenBuffers(1, &m_uScratchIB);
+    glGenSamplers(GFX_DRAWN_STAGES, m_auSampler);
+    for (int s = 0; s < GFX_DRAWN_STAGES; ++s)
+        glBindSampler(static_cast<GLuint>(s), m_auSampler[s]);
+    glFrontFace(GL_CW);   // Direct3D's front faces wind clockwise on screen
+    m_bRasterDirty = m_bSamplersDirty = true;
+}
+
+void GlDevice::FreeDrawState()
+{
+    for (GlProgram* p : m_aShaderPrograms)
+        if (p) {
+            glDeleteProgram(p->program);
+            delete p;
+        }
+    m_aShaderPrograms.clear();
+    if (m_FixedProgram.program)
+        glDeleteProgram(m_FixedProgram.program);
+    glDeleteSamplers(GFX_DRAWN_STAGES, m_auSampler);
+    glDeleteBuffers(1, &m_uScratchVB);
+    glDeleteBuffers(1, &m_uScratchIB);
+    glDeleteVertexArrays(1, &m_uVao);
+}
+
+void GlDevice::DoForgetResource(GfxResource* r)
+{
+    if (!r->m_uName)
+        return;
+    if (dynamic_cast<GfxTexture*>(r)) {
+        glDeleteTextures(1, &r->m_uName);
+    } else {
+        if (m_uBoundArrayBuffer == r->m_uName)
+            m_uBoundArrayBuffer = 0;
+        glDeleteBuffers(1, &r->m_uName);
+    }
+    r->m_uName = 0;
+}
+
+// Turns the base's dirty bits into GL work to do.
+void GlDevice::TakeDirtyState()
+{
+    uint32_t d = m_uDirty;
+    if (!d)
+        return;
+    m_uDirty = 0;
+    if (d & GFX_DIRTY_RENDER) {
+        m_bRasterDirty = true;
+        ++m_aGen[GL_GROUP_PIXEL];
+        ++m_aGen[GL_GROUP_LIGHTING];
+    }
+    if (d & GFX_DIRTY_STAGES) {
+        m_bSamplersDirty = true;
+        ++m_aGen[GL_GROUP_PIXEL];
+    }
+    if (d & GFX_DIRTY_TEXTURES)
+        ++m_aGen[GL_GROUP_PIXEL];
+    if (d & (GFX_DIRTY_TRANSFORM | GFX_DIRTY_VIEWPORT))
+        ++m_aGen[GL_GROUP_TRANSFORM];
+    if (d & (GFX_DIRTY_LIGHTS | GFX_DIRTY_MATERIAL))
+        ++m_aGen[GL_GROUP_LIGHTING];
+    if (d & GFX_DIRTY_CONSTANTS)
+        ++m_aGen[GL_GROUP_CONSTANTS];
+}
+
+void GlDevice::ApplyRasterState()
+{
+    const DWORD* rs = m_adwRenderState;
+    bool depth = rs[D3DRS_ZENABLE] != D3DZB_FALSE && m_uDepth != 0;
+    if (depth) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(Comparison(rs[D3DRS_ZFUNC]));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    // ZBIAS 0..16 pulls a polygon towards the eye.
+    if (rs[D3DRS_ZBIAS]) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -static_cast<float>(std::min<DWORD>(rs[D3DRS_ZBIAS], 16)));
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    switch (rs[D3DRS_CULLMODE]) {
+    case D3DCULL_NONE: glDisable(GL_CULL_FACE); break;
+    case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+    default: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+    }
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
+        glEnable(GL_BLEND);
+        GLenum src = BlendFactor(rs[D3DRS_SRCBLEND]), dst = BlendFactor(rs[D3DRS_DESTBLEND]);
+        if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
+            src = GL_SRC_ALPHA;
+            dst = GL_ONE_MINUS_SRC_ALPHA;
+        } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
+            src = GL_ONE_MINUS_SRC_ALPHA;
+            dst = GL_SRC_ALPHA;
+        }
+        glBlendFunc(src, dst);
+        glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    DWORD cw = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
+    if (rs[D3DRS_STENCILENABLE] && HasStencil()) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(Comparison(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]), rs[D3DRS_STENCILMASK]);
+        glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]), StencilOp(rs[D3DRS_STENCILPASS]));
+        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+    } else {
+        glDisable(GL_STENCIL_TEST);
+    }
+    GLenum fill = rs[D3DRS_FILLMODE] == D3DFILL_POINT ? GL_POINT : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
+    glPolygonMode(GL_FRONT_AND_BACK, fill);
+    m_bRasterDirty = false;
+}
+
+void GlDevice::ApplySamplers()
+{
+    for (int s = 0; s < GFX_DRAWN_STAGES; ++s) {
+        const DWORD* ts = m_adwStageState[s];
+        GLuint smp = m_auSampler[s];
+        bool linMin = ts[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+        GLenum minf;
+        switch (ts[D3DTSS_MIPFILTER]) {
+        case D3DTEXF_NONE: minf = linMin ? GL_LINEAR : GL_NEAREST; break;
+        case D3DTEXF_POINT: minf = linMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
+        default: minf = linMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
+        }
+        glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minf));
+        glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(ts[D3DTSS_ADDRESSU])));
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(ts[D3DTSS_ADDRESSV])));
+        float border[4];
+        ColourToVec(ts[D3DTSS_BORDERCOLOR], border);
+        glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
+        glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, DwordToFloat(ts[D3DTSS_MIPMAPLODBIAS]));
+        // MAXMIPLEVEL names the largest level that may be used.
+        glSamplerParameterf(smp, GL_TEXTURE_MIN_LOD, static_cast<float>(ts[D3DTSS_MAXMIPLEVEL]));
+    }
+    m_bSamplersDirty = false;
+}
+
+void GlDevice::UploadTexture(GfxTexture* t)
+{
+    if (t->m_uName && t->m_bAllocated && !t->m_uDirtyLevels)
+        return;
+    TexFormat f = GlFormat(t->m_iFormat);
+    UINT bpp = GfxFormatBytes(t->m_iFormat);
+    if (!t->m_uName) {
+        glGenTextures(1, &t->m_uName);
+        t->m_bAllocated = false;
+    }
+    glActiveTexture(GL_TEXTURE0 + GFX_DRAWN_STAGES);   // a spare unit: the stages' bindings stay
+    glBindTexture(GL_TEXTURE_2D, t->m_uName);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<uint8_t> packed;
+    for (size_t i = 0; i < t->m_aLevels.size(); ++i) {
+        if (t->m_bAllocated && !(t->m_uDirtyLevels & (1u << i)))
+            continue;
+        const GfxTexture::Level& l = t->m_aLevels[i];
+        const void* data = l.bits.data();
+        if (l.pitch % bpp == 0) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(l.pitch / bpp));
+        } else {
+            packed.resize(static_cast<size_t>(l.width) * bpp * l.height);
+            for (UINT y = 0; y < l.height; ++y)
+                memcpy(packed.data() + static_cast<size_t>(y) * l.width * bpp, l.bits.data() + static_cast<size_t>(y) * l.pitch, l.width * bpp);
+            data = packed.data();
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        }
+        if (t->m_bAllocated)
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, 0, static_cast<GLsizei>(l.width),
+                            static_cast<GLsizei>(l.height), f.format, f.type, data);
+        else
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(f.internal), static_cast<GLsizei>(l.width),
+                         static_cast<GLsizei>(l.height), 0, f.format, f.type, data);
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (!t->m_bAllocated) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->m_aLevels.size()) - 1);
+    }
+    t->m_bAllocated = true;
+    t->m_uDirtyLevels = 0;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::UploadVertexBuffer(GfxVertexBuffer* vb)
+{
+    bool dirty = vb->m_uDirtyLo < vb->m_uDirtyHi;
+    if (vb->m_uName && vb->m_bAllocated && !dirty)
+        return;
+    if (!vb->m_uName) {
+        glGenBuffers(1, &vb->m_uName);
+        vb->m_bAllocated = false;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vb->m_uName);
+    m_uBoundArrayBuffer = vb->m_uName;
+    GLsizeiptr size = static_cast<GLsizeiptr>(vb->m_aData.size());
+    // A rewrite of the whole buffer gets new storage, so no earlier draw is waited for.
+    if (!vb->m_bAllocated || (vb->m_uDirtyLo == 0 && vb->m_uDirtyHi >= vb->m_aData.size()))
+        glBufferData(GL_ARRAY_BUFFER, size, vb->m_aData.data(), (vb->m_dwUsage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    else
+        glBufferSubData(GL_ARRAY_BUFFER, vb->m_uDirtyLo, vb->m_uDirtyHi - vb->m_uDirtyLo, vb->m_aData.data() + vb->m_uDirtyLo);
+    vb->m_bAllocated = true;
+    vb->m_uDirtyLo = vb->m_uDirtyHi = 0;
+}
+
+void GlDevice::UploadIndexBuffer(GfxIndexBuffer* ib)
+{
+    bool dirty = ib->m_uDirtyLo < ib->m_uDirtyHi;
+    if (!ib->m_uName) {
+        glGenBuffers(1, &ib->m_uName);
+        ib->m_bAllocated = false;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->m_uName);
+    if (ib->m_bAllocated && !dirty)
+        return;
+    GLsizeiptr size = static_cast<GLsizeiptr>(ib->m_aData.size());
+    if (!ib->m_bAllocated || (ib->m_uDirtyLo == 0 && ib->m_uDirtyHi >= ib->m_aData.size()))
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, size, ib->m_aData.data(), (ib->m_dwUsage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    else
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, ib->m_uDirtyLo, ib->m_uDirtyHi - ib->m_uDirtyLo, ib->m_aData.data() + ib->m_uDirtyLo);
+    ib->m_bAllocated = true;
+    ib->m_uDirtyLo = ib->m_uDirtyHi = 0;
+}
+
+void GlDevice::SetUniforms(GlProgram* p)
+{
+    const DWORD* rs = m_adwRenderState;
+    if (p->seen[GL_GROUP_TRANSFORM] != m_aGen[GL_GROUP_TRANSFORM]) {
+        p->seen[GL_GROUP_TRANSFORM] = m_aGen[GL_GROUP_TRANSFORM];
+        if (p->uWVP >= 0) {
+            D3DMATRIX wvp = Mul(Mul(m_mWorld, m_mView), m_mProjection);
+            glUniformMatrix4fv(p->uWVP, 1, GL_FALSE, &wvp.m[0][0]);
+        }
+        if (p->uWorld >= 0)
+            glUniformMatrix4fv(p->uWorld, 1, GL_FALSE, &m_mWorld.m[0][0]);
+        if (p->uNormalMat >= 0) {
+            float inv[9];
+            Inverse3(m_mWorld, inv);
+            glUniformMatrix3fv(p->uNormalMat, 1, GL_TRUE, inv);
+        }
+        glUniform4f(p->uViewport, static_cast<float>(m_Viewport.X), static_cast<float>(m_Viewport.Y),
+                    static_cast<float>(m_Viewport.Width), static_cast<float>(m_Viewport.Height));
+        glUniform2f(p->uPixelFix, 1.0f / static_cast<float>(m_Viewport.Width), -1.0f / static_cast<float>(m_Viewport.Height));
+        glUniform1i(p->uZRemap, m_bClipControl ? 0 : 1);
+    }
+    if (p->seen[GL_GROUP_PIXEL] != m_aGen[GL_GROUP_PIXEL]) {
+        p->seen[GL_GROUP_PIXEL] = m_aGen[GL_GROUP_PIXEL];
+        glUniform2i(p->uHasTex, m_apTexture[0] ? 1 : 0, m_apTexture[1] ? 1 : 0);
+        GLint st[2][6];
+        for (int s = 0; s < 2; ++s) {
+            const DWORD* ts = m_adwStageState[s];
+            st[s][0] = static_cast<GLint>(ts[D3DTSS_COLOROP]);
+            st[s][1] = static_cast<GLint>(ts[D3DTSS_COLORARG1]);
+            st[s][2] = static_cast<GLint>(ts[D3DTSS_COLORARG2]);
+            st[s][3] = static_cast<GLint>(ts[D3DTSS_ALPHAOP]);
+            st[s][4] = static_cast<GLint>(ts[D3DTSS_ALPHAARG1]);
+            st[s][5] = static_cast<GLint>(ts[D3DTSS_ALPHAARG2]);
+        }
+        glUniform3iv(p->uStage0, 2, st[0]);
+        glUniform3iv(p->uStage1, 2, st[1]);
+        float tf[4];
+        ColourToVec(rs[D3DRS_TEXTUREFACTOR], tf);
+        glUniform4fv(p->uTFactor, 1, tf);
+        glUniform3i(p->uAlphaTest, rs[D3DRS_ALPHATESTENABLE] ? 1 : 0, static_cast<GLint>(rs[D3DRS_ALPHAFUNC]),
+                    static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
+        glUniform1i(p->uSpecularOn, rs[D3DRS_SPECULARENABLE] ? 1 : 0);
+        glUniform2i(p->uTexIndex, static_cast<GLint>(std::min<DWORD>(m_adwStageState[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)),
+                    static_cast<GLint>(std::min<DWORD>(m_adwStageState[1][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)));
+    }
+    if (p->fixedFunction && p->seen[GL_GROUP_LIGHTING] != m_aGen[GL_GROUP_LIGHTING]) {
+        p->seen[GL_GROUP_LIGHTING] = m_aGen[GL_GROUP_LIGHTING];
+        glUniform1i(p->uLighting, rs[D3DRS_LIGHTING] ? 1 : 0);
+        glUniform4fv(p->uMatDiffuse, 1, &m_Material.Diffuse.r);
+        glUniform4fv(p->uMatAmbient, 1, &m_Material.Ambient.r);
+        glUniform4fv(p->uMatEmissive, 1, &m_Material.Emissive.r);
+        float amb[4];
+        ColourToVec(rs[D3DRS_AMBIENT], amb);
+        glUniform4fv(p->uGlobalAmbient, 1, amb);
+        bool cv = rs[D3DRS_COLORVERTEX] != 0;
+        glUniform3i(p->uMatSource, cv ? static_cast<GLint>(rs[D3DRS_DIFFUSEMATERIALSOURCE]) : 0,
+                    cv ? static_cast<GLint>(rs[D3DRS_AMBIENTMATERIALSOURCE]) : 0,
+                    cv ? static_cast<GLint>(rs[D3DRS_EMISSIVEMATERIALSOURCE]) : 0);
+        float vec[16] = {}, dif[16] = {}, am[16] = {}, att[16] = {};
+        int n = 0;
+        for (size_t i = 0; i < m_aLights.size() && n < 4; ++i) {
+            const LightSlot& s = m_aLights[i];
+            if (!s.set || !s.enabled)
+                continue;
+            const D3DLIGHT8& l = s.light;
+            if (l.Type == D3DLIGHT_DIRECTIONAL) {
+                // Direct3D normalises the direction; the light shines along it.
+                float len = std::sqrt(l.Direction.x * l.Direction.x + l.Direction.y * l.Direction.y + l.Direction.z * l.Direction.z);
+                if (len <= 0.0f)
+                    continue;
+                vec[n * 4 + 0] = -l.Direction.x / len;
+                vec[n * 4 + 1] = -l.Direction.y / len;
+                vec[n * 4 + 2] = -l.Direction.z / len;
+                vec[n * 4 + 3] = 0.0f;
+            } else {
+                vec[n * 4 + 0] = l.Position.x;
+                vec[n * 4 + 1] = l.Position.y;
+                vec[n * 4 + 2] = l.Position.z;
+                vec[n * 4 + 3] = 1.0f;
+            }
+            memcpy(&dif[n * 4], &l.Diffuse.r, 16);
+            memcpy(&am[n * 4], &l.Ambient.r, 16);
+            att[n * 4 + 0] = l.Attenuation0;
+            att[n * 4 + 1] = l.Attenuation1;
+            att[n * 4 + 2] = l.Attenuation2;
+            att[n * 4 + 3] = l.Range;
+            ++n;
+        }
+        glUniform1i(p->uNumLights, n);
+        glUniform4fv(p->uLightVec, 4, vec);
+        glUniform4fv(p->uLightDiffuse, 4, dif);
+        glUniform4fv(p->uLightAmbient, 4, am);
+        glUniform4fv(p->uLightAtt, 4, att);
+    }
+    if (p->fixedFunction && p->seenFvf != m_dwShader) {
+        p->seenFvf = m_dwShader;
+        GfxFvfLayout l = GfxDecodeFvf(m_dwShader);
+        glUniform1i(p->uRhw, l.rhw ? 1 : 0);
+        glUniform1i(p->uHasNormal, l.normal >= 0 ? 1 : 0);
+        glUniform1i(p->uHasDiffuse, l.diffuse >= 0 ? 1 : 0);
+        glUniform1i(p->uHasSpecular, l.specular >= 0 ? 1 : 0);
+    }
+    if (!p->fixedFunction && p->seen[GL_GROUP_CONSTANTS] != m_aGen[GL_GROUP_CONSTANTS]) {
+        p->seen[GL_GROUP_CONSTANTS] = m_aGen[GL_GROUP_CONSTANTS];
+        glUniform4fv(p->uConst, GFX_VS_CONSTANTS, &m_afConstants[0][0]);
+    }
+}
+
+void GlDevice::SetAttrib(GLuint loc, GLint size, GLenum type, GLboolean norm, UINT stride, size_t offset)
+{
+    if (!(m_uEnabledAttribs & (1u << loc))) {
+        glEnableVertexAttribArray(loc);
+        m_uEnabledAttribs |= 1u << loc;
+    }
+    glVertexAttribPointer(loc, size, type, norm, static_cast<GLsizei>(stride), reinterpret_cast<const void*>(offset));
+}
+
+void GlDevice::DisableUnusedAttribs(uint32_t used)
+{
+    uint32_t off = m_uEnabledAttribs & ~used;
+    for (GLuint i = 0; off; ++i, off >>= 1)
+        if (off & 1u)
+            glDisableVertexAttribArray(i);
+    m_uEnabledAttribs &= used;
+}
+
+bool GlDevice::BindFvfInputs(DWORD fvf, GLuint buffer, UINT stride)
+{
+    GfxFvfLayout l = GfxDecodeFvf(fvf);
+    if (!l.valid)
+        return false;
+    if (m_uBoundArrayBuffer != buffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        m_uBoundArrayBuffer = buffer;
+    }
+    uint32_t used = 1u;
+    SetAttrib(0, l.rhw ? 4 : 3, GL_FLOAT, GL_FALSE, stride, static_cast<size_t>(l.position));
+    if (l.normal >= 0) {
+        SetAttrib(1, 3, GL_FLOAT, GL_FALSE, stride, static_cast<size_t>(l.normal));
+        used |= 2u;
+    }
+    if (l.diffuse >= 0) {
+        SetAttrib(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, static_cast<size_t>(l.diffuse));
+        used |= 4u;
+    }
+    if (l.specular >= 0) {
+        SetAttrib(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, static_cast<size_t>(l.specular));
+        used |= 8u;
+    }
+    for (int t = 0; t < std::min(l.texCount, 2); ++t) {
+        SetAttrib(static_cast<GLuint>(4 + t), l.texDims[t], GL_FLOAT, GL_FALSE, stride, static_cast<size_t>(l.tex[t]));
+        used |= 1u << (4 + t);
+    }
+    DisableUnusedAttribs(used);
+    return true;
+}
+
+bool GlDevice::BindShaderInputs(const GfxVertexShader* s)
+{
+    uint32_t used = 0;
+    for (const GfxVsInput& in : s->inputs) {
+        const Stream& st = m_aStreams[in.stream];
+        if (!st.vb)
+            return false;
+        UploadVertexBuffer(st.vb);
+        if (m_uBoundArrayBuffer != st.vb->m_uName) {
+            glBindBuffer(GL_ARRAY_BUFFER, st.vb->m_uName);
+            m_uBoundArrayBuffer = st.vb->m_uName;
+        }
+        GLuint loc = static_cast<GLuint>(in.reg);
+        switch (in.type) {
+        case D3DVSDT_FLOAT1: SetAttrib(loc, 1, GL_FLOAT, GL_FALSE, st.stride, in.offset); break;
+        case D3DVSDT_FLOAT2: SetAttrib(loc, 2, GL_FLOAT, GL_FALSE, st.stride, in.offset); break;
+        case D3DVSDT_FLOAT3: SetAttrib(loc, 3, GL_FLOAT, GL_FALSE, st.stride, in.offset); break;
+        case D3DVSDT_FLOAT4: SetAttrib(loc, 4, GL_FLOAT, GL_FALSE, st.stride, in.offset); break;
+        case D3DVSDT_D3DCOLOR: SetAttrib(loc, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, st.stride, in.offset); break;
+        case D3DVSDT_UBYTE4: SetAttrib(loc, 4, GL_UNSIGNED_BYTE, GL_FALSE, st.stride, in.offset); break;
+        case D3DVSDT_SHORT2: SetAttrib(loc, 2, GL_SHORT, GL_FALSE, st.stride, in.offset); break;
+        default: SetAttrib(loc, 4, GL_SHORT, GL_FALSE, st.stride, in.offset); break;
+        }
+        used |= 1u << loc;
+    }
+    DisableUnusedAttribs(used);
+    return true;
+}
+
+HRESULT GlDevice::DoDraw(const GfxDraw& d)
+{
+    // Direct3D draws only inside a scene.
+    if (!m_bInScene)
+        return D3DERR_INVALIDCALL;
+    TakeDirtyState();
+    if (m_bRasterDirty)
+        ApplyRasterState();
+    if (m_bSamplersDirty)
+        ApplySamplers();
+    for (int s = 0; s < GFX_DRAWN_STAGES; ++s) {
+        GfxTexture* t = m_apTexture[s];
+        if (!t)
+            continue;
+        UploadTexture(t);
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
+        glBindTexture(GL_TEXTURE_2D, t->m_uName);
+    }
+    glActiveTexture(GL_TEXTURE0);
+
+    const GfxVertexShader* vs = FindShader(m_dwShader);
+    GlProgram* p = &m_FixedProgram;
+    if (vs) {
+        if (vs->backend == 0 || vs->backend > m_aShaderPrograms.size() || !m_aShaderPrograms[vs->backend - 1])
+            return D3DERR_INVALIDCALL;
+        p = m_aShaderPrograms[vs->backend - 1];
+    }
+    if (m_uCurrentProgram != p->program) {
+        glUseProgram(p->program);
+        m_uCurrentProgram = p->program;
+    }
+    SetUniforms(p);
+
+    GLenum mode = Mode(d.type);
+    GLsizei count = static_cast<GLsizei>(d.vertexCount);
+    if (d.upVertices) {
+        UINT verts = d.upIndices ? d.minIndex + d.numVertices : d.vertexCount;
+        glBindBuffer(GL_ARRAY_BUFFER, m_uScratchVB);
+        m_uBoundArrayBuffer = m_uScratchVB;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts) * d.upStride, d.upVertices, GL_STREAM_DRAW);
+        BindFvfInputs(m_dwShader, m_uScratchVB, d.upStride);
+        if (d.upIndices) {
+            UINT isz = d.upIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uScratchIB);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexCount) * isz, d.upIndices, GL_STREAM_DRAW);
+            glDrawElements(mode, count, isz == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            glDrawArrays(mode, 0, count);
+        }
+        return S_OK;
+    }
+    if (vs) {
+        if (!BindShaderInputs(vs))
+            return D3DERR_INVALIDCALL;
+    } else {
+        GfxVertexBuffer* vb = m_aStreams[0].vb;
+        UploadVertexBuffer(vb);
+        BindFvfInputs(m_dwShader, vb->m_uName, m_aStreams[0].stride);
+    }
+    if (d.op == GfxOp::DrawIndexedPrimitive) {
+        UploadIndexBuffer(m_pIndices);
+        UINT isz = m_pIndices->IndexSize();
+        glDrawElementsBaseVertex(mode, count, isz == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(static_cast<size_t>(d.startIndex) * isz), d.baseVertex);
+    } else {
+        glDrawArrays(mode, static_cast<GLint>(d.startVertex), count);
+    }
+    return S_OK;
+}
