@@ -1,4 +1,10 @@
-// The program's entry point lives in the engine; this file only exists so the game's libraries
-// are linked into one program.
-int KestraneMain();
-int main() { return KestraneMain(); }
+// The program's entry point lives in the engine; this file registers the game's screens with it
+// and links the game's libraries into one program.
+#include "engine/app.h"
+#include "Game/game_screens.h"
+
+int main()
+{
+    RegisterGameScreens();
+    return KestraneMain();
+}

@@ -7,23 +7,24 @@
 
 static void BM_WholeMatch(benchmark::State& state)
 {
-    int64_t frames = 0, moveFrames = 0, phases = 0;
-    uint32_t seed = 6;
+    int64_t frames = 0, phases = 0;
+    const uint32_t seed = (uint32_t)state.range(0);
     for (auto _ : state) {
         headless::SetUpMatch(seed, 45);
-        int n = headless::RunMatch(400000);
-        frames += n;
-        moveFrames += headless::g_Count.movementFrames;
-        phases += headless::g_Count.movementFrames / 31;
+        frames += headless::RunMatch(400000);
+        phases += headless::g_Count.movementPhases;
         benchmark::DoNotOptimize(headless::HashMatch());
     }
-    state.counters["steps/match"] = benchmark::Counter((double)frames / state.iterations());
-    state.counters["ns/step"] = benchmark::Counter((double)frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert) ;
+    state.counters["steps/match"] = benchmark::Counter((double)frames / (double)state.iterations());
+    state.counters["phases/match"] = benchmark::Counter((double)phases / (double)state.iterations());
+    // Whole-match time shared out per step and per movement phase (set-up, planning, goal pauses
+    // and walk backs included).
+    state.counters["ns/step"] =
+        benchmark::Counter((double)frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["us/movement phase"] =
         benchmark::Counter((double)phases * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    (void)moveFrames;
 }
-BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WholeMatch)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One movement-phase frame of open play (the inner cost).
 static void BM_MovementFrame(benchmark::State& state)

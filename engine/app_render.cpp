@@ -78,9 +78,13 @@ HRESULT CGameApp::CreateDeviceResources()
     for (int i = 0; i < MAX_FONTS; ++i)
         if (m_apFonts[i])
             m_apFonts[i]->Create(m_pDevice, &m_Caps, kSheets[i], i);
-    // The cursor pictures come back after a device change (they were loaded once before).
-    if (m_apCursorSprites[0] && m_apCursorSprites[0]->m_szFile[0] && !m_apCursorSprites[0]->IsLoaded())
-        LoadCursors();
+    // After a device change the pictures, labels and cursors come back as they were.
+    for (CSprite* s : m_apSprites)
+        if (s)
+            s->RecoverDevice(m_pDevice, &m_Caps);
+    for (CSprite* s : m_apCursorSprites)
+        if (s)
+            s->RecoverDevice(m_pDevice, &m_Caps);
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/utils.h"
 #include "engine/cursors.h"
 #include "engine/sprite_device.h"
+#include "platform/gfx/resources.h"
 
 TextColourState g_TextColours = {};
 TextColourState g_SavedTextColours = {};
@@ -86,9 +87,9 @@ void ReplaceSlotTexture(CMesh* m, const char* pszFile)
     GfxTexture* tex = nullptr;
     if (FAILED(D3DXCreateTextureFromFileA(g_App.m_pDevice, path, &tex)))
         return;
-    GfxTexture* old = reinterpret_cast<GfxTexture*>(m->m_ppTextures[0]);
+    GfxTexture* old = static_cast<GfxTexture*>(m->m_ppTextures[0]);
     SprReleaseTexture(&old);
-    m->m_ppTextures[0] = reinterpret_cast<KDeviceObject*>(tex);
+    m->m_ppTextures[0] = tex;
     m->m_bOwnTexture = 0;
 }
 

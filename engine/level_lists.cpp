@@ -26,6 +26,16 @@ static int32_t& UnitsDone() { return GameAppExists() ? g_App.m_iLoadUnitsDone : 
 static int32_t& ListsLeft() { return GameAppExists() ? g_App.m_iLoadListsLeft : s_iListsLeft; }
 static uint8_t& LoadComplete() { return GameAppExists() ? g_App.m_bLoadComplete : s_bComplete; }
 
+LevelLoadState GetLevelLoadState() { return {UnitsTotal(), UnitsDone(), ListsLeft(), LoadComplete()}; }
+
+void SetLevelLoadState(const LevelLoadState& s)
+{
+    UnitsTotal() = s.total;
+    UnitsDone() = s.done;
+    ListsLeft() = s.listsLeft;
+    LoadComplete() = s.complete;
+}
+
 int SplitLevelList(const char* pText, size_t uLength, void (*fn)(const char* name, void* user), void* user)
 {
     int count = 0;

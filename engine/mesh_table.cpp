@@ -36,11 +36,26 @@ static void TransformHook(uint32_t state, const D3DXMATRIX& m)
     if (GfxDevice* d = SceneDevice()) d->SetTransform(static_cast<int32_t>(state), &m);
 }
 
+static void BlendHook(int mode)
+{
+    GfxDevice* d = SceneDevice();
+    if (!d) return;
+    D3DCAPS8 caps{};
+    d->GetDeviceCaps(&caps);
+    SetBlendMode(d, &caps, mode);
+}
+
 void InstallSceneDeviceHooks()
 {
     if (!g_pfnReleaseDeviceObject) g_pfnReleaseDeviceObject = ReleaseHook;
     if (!g_pfnSetDeviceTransform) g_pfnSetDeviceTransform = TransformHook;
+    if (!g_pfnFreeMorphFrames) g_pfnFreeMorphFrames = FreeAllMorphFrames;
+    if (!g_pfnSetBlendMode) g_pfnSetBlendMode = BlendHook;
+    if (!g_pfnRenderScene3D) g_pfnRenderScene3D = DrawScene;
 }
+
+// The hooks are in place from the start whenever the scene code is part of the program.
+static const bool s_bHooksInstalled = (InstallSceneDeviceHooks(), true);
 
 int SceneLiveMeshObjects() { return s_nLiveMeshObjects; }
 

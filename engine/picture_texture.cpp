@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "engine/core/mesh.h"
+#include "engine/scene3d.h"
 #include "engine/core/utils.h"
 #include "engine/sprite.h"
 #include "engine/sprite_device.h"
+#include "platform/gfx/resources.h"
 #include "platform/d3dx/d3dx_texture.h"
 #include "platform/d3dx/tga_reader.h"
 #include "platform/jpeg/jpeg_lib.h"
@@ -177,7 +179,7 @@ int MeshLoadPictureTexture(CMesh* pMesh, GfxDevice* pDevice, const char* pszFile
     if (LoadPictureTextureFile(pDevice, pszFile, &t) != 0)
         return 1;
     ReleaseDeviceObject(&pMesh->m_ppTextures[0]);
-    pMesh->m_ppTextures[0] = reinterpret_cast<KDeviceObject*>(t.pTexture);
+    pMesh->m_ppTextures[0] = t.pTexture;
     pMesh->m_nTexWidth = t.nTexWidth;
     pMesh->m_nTexHeight = t.nTexHeight;
     pMesh->m_nMipLevels = t.nMipLevels;
@@ -187,3 +189,6 @@ int MeshLoadPictureTexture(CMesh* pMesh, GfxDevice* pDevice, const char* pszFile
     pMesh->m_bOwnTexture = 1;
     return 0;
 }
+
+// The mesh slots' picture loader is this one.
+static const bool s_bMeshLoaderInstalled = (g_pfnLoadMeshPictureTexture = MeshLoadPictureTexture, true);

@@ -40,6 +40,9 @@ HRESULT DrawAllSubsets(CMesh* pMesh);
 // Live device copies and textures made by the mesh loaders (leak checks in tests).
 int SceneLiveMeshObjects();
 
+// One draw call and its triangles in the frame statistics.
+void SceneCountDraw(int triangles);
+
 // ---- Level lists (level_lists.cpp) ----
 // 0, or FWERR_MEDIA when the list cannot be read. See the loading screen for the calling order.
 HRESULT LoadLevelList(const char* pszList, uint8_t bCountOnly);
@@ -50,6 +53,13 @@ int SplitLevelList(const char* pText, size_t uLength, void (*fn)(const char* nam
 // The frame run after every loaded file (the framework's StepFrame) and the 10 ms pause; tests
 // replace them.
 extern HRESULT (*g_pfnLevelStepFrame)();
+// The load counters (the application's when it exists).
+struct LevelLoadState {
+    int32_t total, done, listsLeft;
+    uint8_t complete;
+};
+LevelLoadState GetLevelLoadState();
+void SetLevelLoadState(const LevelLoadState& s);
 extern void (*g_pfnLevelSleep)(int ms);
 
 // ---- Placement file (scene_placement.cpp) ----
@@ -132,6 +142,12 @@ void RemovePointLight(int slot);
 void SwingLight();
 void AdvanceFishTimer();
 void SetShaderLighting(bool on);
+// The sprite layer's re-layout of one sprite at its last position (MoveSprite); null: nothing.
+extern void (*g_pfnRefreshSprite)(int sprite);
+// The scene's part of the device restore (hooks, blend cache reset, lights, the five shaders)
+// and of the release (shaders, the device copies of the mesh slots).
+void RestoreScene3D();
+void ReleaseScene3D();
 extern const DWORD g_adwShaderDeclA[];
 extern const DWORD g_adwShaderDeclB[];
 // The frame time the morph step reads (the framework's m_fFrameTime when the application

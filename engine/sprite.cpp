@@ -9,6 +9,7 @@
 #include "engine/core/mesh.h"
 #include "engine/core/utils.h"
 #include "engine/sprite_device.h"
+#include "platform/gfx/resources.h"
 #include "platform/win/debug.h"
 
 const SpriteRect g_rcBackground = {0, 600, 800, 0};
@@ -74,6 +75,7 @@ void CSprite::ResetFields()
     m_pDrawState = 0;
     m_dwLabelTextColour = 0xFF000000;
     m_dwLabelShadowColour = 0xFF000000;
+    m_bLostWithDevice = 0;
 }
 
 GfxTexture* CSprite::ChosenTexture() const
@@ -84,20 +86,33 @@ GfxTexture* CSprite::ChosenTexture() const
         // Texture 0 of a slot that has no texture array reads as none.
         if (!m_pMeshEntry || !m_pMeshEntry->m_ppTextures || m_pMeshEntry->m_nTextureSlots <= 0)
             return nullptr;
-        return reinterpret_cast<GfxTexture*>(m_pMeshEntry->m_ppTextures[0]);
+        return static_cast<GfxTexture*>(m_pMeshEntry->m_ppTextures[0]);
     }
     return m_pTexture;
 }
 
 // ---- Device cycle ----
 
+namespace {
+// A text sprite's buffer holds what its text needs (in steps of 16 quads), up to 300 quads.
+UINT TextBufferBytes(size_t vertices, UINT vertexSize)
+{
+    size_t quads = (vertices / 6 + 15) / 16 * 16;
+    if (quads < 16)
+        quads = 16;
+    if (quads > static_cast<size_t>(TEXT_MAX_QUADS))
+        quads = TEXT_MAX_QUADS;
+    return static_cast<UINT>(quads * 6 * vertexSize);
+}
+}  // namespace
+
 HRESULT CSprite::Restore()
 {
     if (!IsLoaded())
         return S_OK;
     if (!m_pVB) {
-        UINT bytes = m_b3DText ? TEXT_MAX_VERTICES * sizeof(TextVertex3D)
-                     : m_bText ? TEXT_MAX_VERTICES * sizeof(ScreenVertex)
+        UINT bytes = m_b3DText ? TextBufferBytes(m_a3DVertices.size(), sizeof(TextVertex3D))
+                     : m_bText ? TextBufferBytes(m_aVertices.size(), sizeof(ScreenVertex))
                                : 6 * sizeof(ScreenVertex);
         HRESULT hr = SprCreateVertexBuffer(m_pDevice, bytes, KUSAGE_WRITEONLY | KUSAGE_DYNAMIC, 0, KPOOL_DEFAULT, &m_pVB);
         if (FAILED(hr))
@@ -121,6 +136,8 @@ void CSprite::Invalidate()
 
 void CSprite::Destroy()
 {
+    if (m_pDevice)
+        m_bLostWithDevice = 1;
     SprReleaseTexture(&m_pTexture);
     m_bOwnTexture = 0;
     m_pDevice = nullptr;
@@ -130,6 +147,7 @@ void CSprite::Release()
 {
     Invalidate();
     Destroy();
+    m_bLostWithDevice = 0;
     m_nTriangles = 0;
     m_aVertices.clear();
     m_aVertices.shrink_to_fit();
@@ -146,14 +164,38 @@ void CSprite::Release()
     m_szText[0] = 0;
 }
 
+void CSprite::RecoverDevice(GfxDevice* pDevice, const D3DCAPS8* pCaps)
+{
+    if (!m_bLostWithDevice || IsLoaded() || !pDevice)
+        return;
+    m_bLostWithDevice = 0;
+    m_pDevice = pDevice;
+    m_pCaps = pCaps;
+    if (m_bText) {
+        m_pFontTexture = m_pFont ? m_pFont->m_pTexture : nullptr;
+    } else if (!m_bFromMemory && LoadOwnTexture(pDevice, m_szFile) != 0) {
+        m_pDevice = nullptr;
+        return;
+    }
+    Restore();
+}
+
 void CSprite::Upload()
 {
     if (!m_pVB)
         return;
-    if (m_b3DText)
-        SprFillVertexBuffer(m_pVB, m_a3DVertices.data(), static_cast<UINT>(m_a3DVertices.size() * sizeof(TextVertex3D)));
-    else
-        SprFillVertexBuffer(m_pVB, m_aVertices.data(), static_cast<UINT>(m_aVertices.size() * sizeof(ScreenVertex)));
+    const void* data = m_b3DText ? static_cast<const void*>(m_a3DVertices.data()) : m_aVertices.data();
+    UINT bytes = m_b3DText ? static_cast<UINT>(m_a3DVertices.size() * sizeof(TextVertex3D))
+                           : static_cast<UINT>(m_aVertices.size() * sizeof(ScreenVertex));
+    if (bytes > SprVertexBufferBytes(m_pVB)->size()) {
+        // A longer text than the buffer was made for: a larger one.
+        SprReleaseVertexBuffer(&m_pVB);
+        UINT size = TextBufferBytes(m_b3DText ? m_a3DVertices.size() : m_aVertices.size(),
+                                    m_b3DText ? sizeof(TextVertex3D) : sizeof(ScreenVertex));
+        if (FAILED(SprCreateVertexBuffer(m_pDevice, size, KUSAGE_WRITEONLY | KUSAGE_DYNAMIC, 0, KPOOL_DEFAULT, &m_pVB)))
+            return;
+    }
+    SprFillVertexBuffer(m_pVB, data, bytes);
 }
 
 // ---- Pictures ----

@@ -48,6 +48,9 @@ public:
     void Invalidate();
     void Destroy();
     void Release();
+    // After a device change: a sprite that the old device's destruction emptied loads its
+    // picture again (or takes its font's new sheet) and gets its geometry back.
+    void RecoverDevice(GfxDevice* pDevice, const D3DCAPS8* pCaps);
 
     HRESULT SetPos(float x, float y);
     HRESULT Render();
@@ -118,6 +121,8 @@ public:
     // laid out again at another place.
     uint32_t m_dwLabelTextColour;
     uint32_t m_dwLabelShadowColour;
+    // Emptied by the destruction of the device (not by a release): recovered on the next one.
+    uint8_t m_bLostWithDevice;
 
 private:
     void ResetFields();

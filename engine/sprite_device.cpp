@@ -1,110 +1,23 @@
-// The interface's device calls. The device layer does not offer textures, vertex buffers, state
-// blocks or draws yet, so this keeps stand-ins of its own: textures and buffers as CPU memory,
-// the render and texture-stage states as an emulated table with Direct3D's defaults, state
-// blocks as recorded lists over it. Nothing is drawn on screen until the device takes over
-// here; everything above this file is unchanged when it does.
+// The interface's device calls, on the device layer's textures, vertex buffers, state blocks and
+// draws. The log beside them is for tests: what the interface bound and drew, in order.
 #include "engine/sprite_device.h"
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <memory>
 
 #include "platform/d3dx/d3dx_texture.h"
+#include "platform/gfx/resources.h"
 #include "platform/win/files.h"
 
 namespace {
-
-struct CpuTexture {
-    UINT w = 0, h = 0;
-    int32_t format = 0;
-    int pitch = 0;
-    std::vector<uint8_t> bits;
-};
-
-struct CpuVertexBuffer {
-    UINT capacity = 0;
-    std::vector<uint8_t> bytes;   // grows to what was written, never beyond capacity
-};
-
+// The texture the interface last put on stage 0 (what a logged draw samples).
+GfxTexture* g_pBoundTexture = nullptr;
 size_t g_uBytesHeld = 0;
 
-CpuTexture* AsCpu(GfxTexture* t) { return reinterpret_cast<CpuTexture*>(t); }
-CpuVertexBuffer* AsCpu(GfxVertexBuffer* b) { return reinterpret_cast<CpuVertexBuffer*>(b); }
-
-// The emulated state: (kind << 24 | stage << 16 | state) -> value.
-using StateKey = uint32_t;
-constexpr uint32_t KIND_RS = 1, KIND_TSS = 2;
-StateKey Key(uint32_t kind, DWORD stage, DWORD state) { return (kind << 24) | (stage << 16) | (state & 0xFFFF); }
-
-std::map<StateKey, DWORD>& States()
+size_t TextureBytes(UINT w, UINT h, int32_t format)
 {
-    static std::map<StateKey, DWORD> s;
-    return s;
+    return static_cast<size_t>(w) * h * (format == D3DFMT_A8R8G8B8 ? 4u : 2u);
 }
-
-DWORD DefaultOf(StateKey k)
-{
-    uint32_t kind = k >> 24, stage = (k >> 16) & 0xFF, state = k & 0xFFFF;
-    if (kind == KIND_RS) {
-        switch (state) {
-        case KRS_ZENABLE: return 1;
-        case KRS_FILLMODE: return KFILL_SOLID;
-        case KRS_ZWRITEENABLE: return 1;
-        case KRS_SRCBLEND: return 2;   // ONE
-        case KRS_DESTBLEND: return 1;  // ZERO
-        case KRS_CULLMODE: return KCULL_CCW;
-        case KRS_ALPHAFUNC: return 8;  // ALWAYS
-        case KRS_CLIPPING: return 1;
-        default: return 0;
-        }
-    }
-    switch (state) {
-    case KTSS_COLOROP: return stage == 0 ? KTOP_MODULATE : KTOP_DISABLE;
-    case KTSS_ALPHAOP: return stage == 0 ? KTOP_SELECTARG1 : KTOP_DISABLE;
-    case KTSS_COLORARG1:
-    case KTSS_ALPHAARG1: return KTA_TEXTURE;
-    case KTSS_COLORARG2:
-    case KTSS_ALPHAARG2: return KTA_CURRENT;
-    case KTSS_TEXCOORDINDEX: return stage;
-    case KTSS_ADDRESSU:
-    case KTSS_ADDRESSV: return KTADDRESS_WRAP;
-    case KTSS_MAGFILTER:
-    case KTSS_MINFILTER: return KTEXF_POINT;
-    default: return 0;
-    }
-}
-
-DWORD Current(StateKey k)
-{
-    auto it = States().find(k);
-    return it == States().end() ? DefaultOf(k) : it->second;
-}
-
-struct Block {
-    std::vector<std::pair<StateKey, DWORD>> states;
-    bool hasTexture = false;
-    GfxTexture* texture = nullptr;
-};
-std::map<DWORD, Block>& Blocks()
-{
-    static std::map<DWORD, Block> b;
-    return b;
-}
-DWORD g_dwNextBlock = 1;
-Block* g_pRecording = nullptr;
-GfxTexture* g_pBoundTexture = nullptr;
-
-void SetState(StateKey k, DWORD v)
-{
-    SprLog().nStateCalls++;
-    if (g_pRecording) {
-        g_pRecording->states.emplace_back(k, v);
-        return;
-    }
-    States()[k] = v;
-}
-
 }  // namespace
 
 SprDeviceLog& SprLog()
@@ -118,43 +31,50 @@ HRESULT SprCreateTexture(GfxDevice* dev, UINT w, UINT h, int32_t format, GfxText
     if (!out)
         return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (!dev || w == 0 || h == 0 || w > 8192 || h > 8192 ||
-        (format != D3DFMT_R5G6B5 && format != D3DFMT_A8R8G8B8))
+    if (!dev || w == 0 || h == 0 || (format != D3DFMT_R5G6B5 && format != D3DFMT_A8R8G8B8))
         return D3DERR_INVALIDCALL;
-    auto* t = new CpuTexture;
-    t->w = w;
-    t->h = h;
-    t->format = format;
-    t->pitch = static_cast<int>(w) * (format == D3DFMT_A8R8G8B8 ? 4 : 2);
-    t->bits.assign(static_cast<size_t>(t->pitch) * h, 0);
-    g_uBytesHeld += t->bits.size();
-    *out = reinterpret_cast<GfxTexture*>(t);
+    HRESULT hr = dev->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, out);
+    if (FAILED(hr)) {
+        *out = nullptr;
+        return hr;
+    }
+    g_uBytesHeld += TextureBytes(w, h, format);
     return S_OK;
 }
 
 HRESULT SprLockTexture(GfxTexture* tex, uint8_t** bits, int* pitch)
 {
-    CpuTexture* t = AsCpu(tex);
-    if (!t || !bits || !pitch)
+    if (!tex || !bits || !pitch)
         return D3DERR_INVALIDCALL;
-    *bits = t->bits.data();
-    *pitch = t->pitch;
+    D3DLOCKED_RECT lr{};
+    HRESULT hr = tex->LockRect(0, &lr, nullptr, 0);
+    if (FAILED(hr))
+        return hr;
+    *bits = static_cast<uint8_t*>(lr.pBits);
+    *pitch = static_cast<int>(lr.Pitch);
     return S_OK;
 }
 
-void SprUnlockTexture(GfxTexture*) {}
+void SprUnlockTexture(GfxTexture* tex)
+{
+    if (tex)
+        tex->UnlockRect(0);
+}
 
 HRESULT SprGetTextureDesc(GfxTexture* tex, UINT* w, UINT* h, int32_t* format)
 {
-    CpuTexture* t = AsCpu(tex);
-    if (!t)
+    if (!tex)
         return D3DERR_INVALIDCALL;
+    D3DSURFACE_DESC d{};
+    HRESULT hr = tex->GetLevelDesc(0, &d);
+    if (FAILED(hr))
+        return hr;
     if (w)
-        *w = t->w;
+        *w = d.Width;
     if (h)
-        *h = t->h;
+        *h = d.Height;
     if (format)
-        *format = t->format;
+        *format = d.Format;
     return S_OK;
 }
 
@@ -162,11 +82,11 @@ void SprReleaseTexture(GfxTexture** tex)
 {
     if (!tex || !*tex)
         return;
-    CpuTexture* t = AsCpu(*tex);
     if (g_pBoundTexture == *tex)
         g_pBoundTexture = nullptr;
-    g_uBytesHeld -= std::min(g_uBytesHeld, t->bits.size());
-    delete t;
+    size_t bytes = TextureBytes((*tex)->m_uWidth, (*tex)->m_uHeight, (*tex)->m_iFormat);
+    g_uBytesHeld -= std::min(g_uBytesHeld, bytes);
+    (*tex)->Release();
     *tex = nullptr;
 }
 
@@ -199,7 +119,7 @@ HRESULT D3DXCreateTextureFromFileA(GfxDevice* dev, const char* path, GfxTexture*
     // Stretched to the texture by point sampling when the device changed the size.
     for (UINT y = 0; y < h; ++y) {
         UINT sy = static_cast<UINT>(static_cast<uint64_t>(y) * img.iHeight / h);
-        uint8_t* row = bits + static_cast<size_t>(y) * pitch;
+        uint8_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(pitch);
         for (UINT x = 0; x < w; ++x) {
             UINT sx = static_cast<UINT>(static_cast<uint64_t>(x) * img.iWidth / w);
             const uint8_t* s = img.rgba.data() + (static_cast<size_t>(sy) * img.iWidth + sx) * 4;
@@ -214,82 +134,82 @@ HRESULT D3DXCreateTextureFromFileA(GfxDevice* dev, const char* path, GfxTexture*
     return S_OK;
 }
 
-HRESULT SprCreateVertexBuffer(GfxDevice* dev, UINT bytes, DWORD, DWORD, int32_t, GfxVertexBuffer** out)
+HRESULT SprCreateVertexBuffer(GfxDevice* dev, UINT bytes, DWORD usage, DWORD fvf, int32_t pool, GfxVertexBuffer** out)
 {
     if (!out)
         return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (!dev || bytes == 0)
         return D3DERR_INVALIDCALL;
-    auto* b = new CpuVertexBuffer;
-    b->capacity = bytes;
-    *out = reinterpret_cast<GfxVertexBuffer*>(b);
+    HRESULT hr = dev->CreateVertexBuffer(bytes, usage, fvf, pool, out);
+    if (FAILED(hr)) {
+        *out = nullptr;
+        return hr;
+    }
+    g_uBytesHeld += bytes;
     return S_OK;
 }
 
 HRESULT SprFillVertexBuffer(GfxVertexBuffer* vb, const void* data, UINT bytes)
 {
-    CpuVertexBuffer* b = AsCpu(vb);
-    if (!b || bytes > b->capacity || (bytes && !data))
+    if (!vb || (bytes && !data) || bytes > vb->m_aData.size())
         return D3DERR_INVALIDCALL;
-    g_uBytesHeld -= std::min(g_uBytesHeld, b->bytes.capacity());
-    b->bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
-    g_uBytesHeld += b->bytes.capacity();
-    return S_OK;
+    if (bytes == 0)
+        return S_OK;
+    BYTE* p = nullptr;
+    HRESULT hr = vb->Lock(0, bytes, &p, D3DLOCK_DISCARD);
+    if (FAILED(hr))
+        return hr;
+    memcpy(p, data, bytes);
+    return vb->Unlock();
 }
 
 void SprReleaseVertexBuffer(GfxVertexBuffer** vb)
 {
     if (!vb || !*vb)
         return;
-    CpuVertexBuffer* b = AsCpu(*vb);
-    g_uBytesHeld -= std::min(g_uBytesHeld, b->bytes.capacity());
-    delete b;
+    g_uBytesHeld -= std::min(g_uBytesHeld, (*vb)->m_aData.size());
+    (*vb)->Release();
     *vb = nullptr;
 }
 
-const std::vector<uint8_t>* SprVertexBufferBytes(GfxVertexBuffer* vb)
-{
-    CpuVertexBuffer* b = AsCpu(vb);
-    return b ? &b->bytes : nullptr;
-}
+const std::vector<uint8_t>* SprVertexBufferBytes(GfxVertexBuffer* vb) { return vb ? &vb->m_aData : nullptr; }
 
 size_t SprDeviceBytesHeld() { return g_uBytesHeld; }
 
 void SprSetRenderState(GfxDevice* dev, DWORD state, DWORD value)
 {
-    if (dev)
-        SetState(Key(KIND_RS, 0, state), value);
+    if (!dev)
+        return;
+    SprLog().nStateCalls++;
+    dev->SetRenderState(static_cast<int32_t>(state), value);
 }
 
 void SprSetTextureStageState(GfxDevice* dev, DWORD stage, DWORD state, DWORD value)
 {
-    if (dev)
-        SetState(Key(KIND_TSS, stage, state), value);
+    if (!dev)
+        return;
+    SprLog().nStateCalls++;
+    dev->SetTextureStageState(stage, static_cast<int32_t>(state), value);
 }
 
 void SprSetTexture(GfxDevice* dev, DWORD stage, GfxTexture* tex)
 {
-    if (!dev || stage != 0)
+    if (!dev)
         return;
     SprLog().nSetTexture++;
-    if (g_pRecording) {
-        g_pRecording->hasTexture = true;
-        g_pRecording->texture = tex;
-        return;
-    }
-    g_pBoundTexture = tex;
+    dev->SetTexture(stage, tex);
+    if (stage == 0)
+        g_pBoundTexture = tex;
 }
 
-DWORD SprRecordSpriteState(GfxDevice* dev, GfxTexture* tex)
+DWORD SprRecordSpriteState(GfxDevice* dev, GfxTexture*)
 {
-    if (!dev)
+    if (!dev || FAILED(dev->BeginStateBlock()))
         return 0;
-    Block b;
-    g_pRecording = &b;
+    int calls = SprLog().nStateCalls;
     // The texture is left out of the block: the batch and Render set it themselves, so a block
     // never holds a texture that may have been replaced since.
-    (void)tex;
     SprSetRenderState(dev, KRS_ALPHABLENDENABLE, 1);
     SprSetRenderState(dev, KRS_SRCBLEND, KBLEND_SRCALPHA);
     SprSetRenderState(dev, KRS_DESTBLEND, KBLEND_INVSRCALPHA);
@@ -319,53 +239,61 @@ DWORD SprRecordSpriteState(GfxDevice* dev, GfxTexture* tex)
     SprSetTextureStageState(dev, 0, KTSS_TEXTURETRANSFORMFLAGS, KTTFF_DISABLE);
     SprSetTextureStageState(dev, 1, KTSS_COLOROP, KTOP_DISABLE);
     SprSetTextureStageState(dev, 1, KTSS_ALPHAOP, KTOP_DISABLE);
-    g_pRecording = nullptr;
-    DWORD h = g_dwNextBlock++;
-    Blocks()[h] = std::move(b);
-    return h;
+    // Recording is not drawing: these do not count as state calls of a frame.
+    SprLog().nStateCalls = calls;
+    DWORD token = 0;
+    if (FAILED(dev->EndStateBlock(&token)))
+        return 0;
+    return token;
 }
 
 void SprCaptureStateBlock(GfxDevice* dev, DWORD block)
 {
-    auto it = Blocks().find(block);
-    if (!dev || it == Blocks().end())
+    if (!dev || !block)
         return;
     SprLog().nCaptures++;
     SprLog().nStateCalls++;
-    for (auto& [k, v] : it->second.states)
-        v = Current(k);
-    if (it->second.hasTexture)
-        it->second.texture = g_pBoundTexture;
+    dev->CaptureStateBlock(block);
 }
 
 void SprApplyStateBlock(GfxDevice* dev, DWORD block)
 {
-    auto it = Blocks().find(block);
-    if (!dev || it == Blocks().end())
+    if (!dev || !block)
         return;
     SprLog().nApplies++;
     SprLog().nStateCalls++;
-    for (auto& [k, v] : it->second.states)
-        States()[k] = v;
-    if (it->second.hasTexture)
-        g_pBoundTexture = it->second.texture;
+    dev->ApplyStateBlock(block);
 }
 
-void SprDeleteStateBlock(GfxDevice*, DWORD* block)
+void SprDeleteStateBlock(GfxDevice* dev, DWORD* block)
 {
     if (!block || !*block)
         return;
-    Blocks().erase(*block);
+    if (dev)
+        dev->DeleteStateBlock(*block);
     *block = 0;
 }
 
-void SprDrawTriangles(GfxDevice* dev, DWORD fvf, GfxVertexBuffer* vb, UINT, UINT triangles)
+void SprDrawTriangles(GfxDevice* dev, DWORD fvf, GfxVertexBuffer* vb, UINT stride, UINT triangles)
 {
     if (!dev || !vb || triangles == 0)
         return;
+    dev->SetVertexShader(fvf);
+    dev->SetStreamSource(0, vb, stride);
+    dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
     SprDeviceLog& log = SprLog();
-    if (log.bEnabled)
-        log.draws.push_back({g_pBoundTexture, vb, fvf, triangles, Current(Key(KIND_RS, 0, KRS_ALPHABLENDENABLE))});
+    if (log.bEnabled) {
+        DWORD blend = 0;
+        dev->GetRenderState(KRS_ALPHABLENDENABLE, &blend);
+        log.draws.push_back({g_pBoundTexture, vb, fvf, triangles, blend});
+    }
 }
 
-void SprSetWorldTransform(GfxDevice*, const float*) {}
+void SprSetWorldTransform(GfxDevice* dev, const float* m16)
+{
+    if (!dev || !m16)
+        return;
+    D3DXMATRIX m;
+    memcpy(&m, m16, sizeof m);
+    dev->SetTransform(D3DTS_WORLD, &m);
+}

@@ -15,7 +15,7 @@ namespace {
 constexpr int MAX_SPEC_DIGITS = 3;   // widths and precisions up to 999
 constexpr size_t MAX_REPORTED = 1024;
 
-struct Spec {
+struct Conversion {
     char szFlags[6];  // each of "-+ #0" at most once
     int iWidth;       // -1: none
     int iPrecision;   // -1: none
@@ -24,8 +24,8 @@ struct Spec {
 
 // Reads one conversion at p (just after the '%'); returns the position after it, or null when
 // the conversion is not one we accept.
-const char* ParseSpec(const char* p, Spec* pSpec) {
-    Spec s{};
+const char* ParseSpec(const char* p, Conversion* pSpec) {
+    Conversion s{};
     s.iWidth = -1;
     s.iPrecision = -1;
     if (*p == '%') {
@@ -106,7 +106,7 @@ struct Out {
     }
 };
 
-void BuildSpec(char* psz, size_t cap, const Spec& s, const char* pszLength, char cConv, bool bStarPrecision = false) {
+void BuildSpec(char* psz, size_t cap, const Conversion& s, const char* pszLength, char cConv, bool bStarPrecision = false) {
     size_t n = static_cast<size_t>(std::snprintf(psz, cap, "%%%s", s.szFlags));
     if (s.iWidth >= 0) n += static_cast<size_t>(std::snprintf(psz + n, cap - n, "%d", s.iWidth));
     if (bStarPrecision) n += static_cast<size_t>(std::snprintf(psz + n, cap - n, ".*"));
@@ -114,7 +114,7 @@ void BuildSpec(char* psz, size_t cap, const Spec& s, const char* pszLength, char
     std::snprintf(psz + n, cap - n, "%s%c", pszLength, cConv);
 }
 
-void FormatOne(Out& out, const Spec& s, const FormatArg& a) {
+void FormatOne(Out& out, const Conversion& s, const FormatArg& a) {
     char szSpec[32];
     switch (s.cConv) {
         case 'f':
@@ -131,7 +131,7 @@ void FormatOne(Out& out, const Spec& s, const FormatArg& a) {
             break;
         }
         case 'c': {
-            Spec plain = s;
+            Conversion plain = s;
             plain.iPrecision = -1;
             BuildSpec(szSpec, sizeof(szSpec), plain, "", 'c');
             int c = static_cast<int>(static_cast<unsigned char>(a.kind == FormatArg::SIGNED ? a.i : static_cast<long long>(a.u)));
@@ -183,7 +183,7 @@ bool FormatTextMatches(const char* pszFormat, const FormatArg* pArgs, size_t uAr
             ++p;
             continue;
         }
-        Spec s;
+        Conversion s;
         p = ParseSpec(p + 1, &s);
         if (!p) return false;
         if (s.cConv == '%') continue;
@@ -217,7 +217,7 @@ size_t FormatTextArgs(char* pszOut, size_t uCap, const char* pszFormat, const Fo
             p += n;
             continue;
         }
-        Spec s;
+        Conversion s;
         p = ParseSpec(p + 1, &s);  // checked above
         if (s.cConv == '%') {
             out.Put("%", 1);

@@ -30,7 +30,7 @@ struct D3DXImage {
 };
 
 // Largest picture side the decoder takes (a header claiming more is refused before decoding).
-constexpr int D3DX_MAX_IMAGE_SIDE = 8192;
+constexpr int D3DX_MAX_IMAGE_SIDE = 4096;
 
 // Decodes a picture held in memory. False (image empty) when the bytes are no picture the
 // decoder knows, or larger than D3DX_MAX_IMAGE_SIDE on a side.

@@ -397,11 +397,14 @@ void EmitMesh(const RawMesh& m, const D3DXMATRIX& world, XMeshData* out)
 {
     const uint32_t base = static_cast<uint32_t>(out->vertices.size());
     const uint32_t matBase = static_cast<uint32_t>(out->materials.size());
+    D3DXMATRIX ident;
+    D3DXMatrixIdentity(&ident);
+    const bool identity = std::memcmp(&ident, &world, sizeof ident) == 0;
     std::vector<D3DXMeshVertex> verts(m.positions.size());
     std::vector<int64_t> normalOf(m.positions.size(), -1);
     for (size_t i = 0; i < m.positions.size(); ++i) {
-        D3DXVECTOR3 p;
-        D3DXVec3TransformCoord(&p, &m.positions[i], &world);
+        D3DXVECTOR3 p = m.positions[i];
+        if (!identity) D3DXVec3TransformCoord(&p, &m.positions[i], &world);
         verts[i] = {p.x, p.y, p.z, 0, 0, 0, 0, 0};
         if (!m.uvs.empty()) { verts[i].u = m.uvs[i].x; verts[i].v = m.uvs[i].y; }
     }
@@ -412,10 +415,13 @@ void EmitMesh(const RawMesh& m, const D3DXMATRIX& world, XMeshData* out)
         cornerVertex[k] = v;
         if (m.normalCorners.empty()) continue;
         uint32_t ni = m.normalCorners[k];
-        D3DXVECTOR3 n;
-        D3DXVec3TransformNormal(&n, &m.normals[ni], &world);
-        float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        if (len > 0 && std::fabs(len - 1.0f) > 1e-6f) { n.x /= len; n.y /= len; n.z /= len; }
+        D3DXVECTOR3 n = m.normals[ni];
+        if (!identity) {
+            // Normals through a frame's transform come out unit length again.
+            D3DXVec3TransformNormal(&n, &m.normals[ni], &world);
+            float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            if (len > 0) { n.x /= len; n.y /= len; n.z /= len; }
+        }
         if (normalOf[v] < 0) {
             normalOf[v] = ni;
             verts[v].nx = n.x; verts[v].ny = n.y; verts[v].nz = n.z;

@@ -10,11 +10,10 @@
 // GfxDevice (one created device). Backends: NullSystem/NullDevice (recording, CPU copies, for
 // headless tests) and the OpenGL one in gfx/gl.
 //
-// Extending: textures, buffers, states, transforms and draws are added as further virtual
-// functions of GfxDevice. Give each new one a default body here that answers E_NOTIMPL (or does
-// nothing), then override it in NullDevice and GlDevice, so the backends keep building while the
-// pieces land one at a time. Keep the Direct3D numbers (formats, states, flags) where game data or
-// game logic holds them.
+// Both backends derive from GfxDeviceBase (device_base.h), which keeps the emulated Direct3D 8
+// state, the state blocks, the resources' CPU copies and the checks of every draw; a backend only
+// draws and looks after its own objects. Keep the Direct3D numbers (formats, states, flags) where
+// game data or game logic holds them (gfx_types.h).
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -839,9 +839,13 @@ HRESULT GfxDeviceBase::CreateVertexShader(const DWORD* declaration, const DWORD*
 {
     (void)usage;
     Trace(GfxOp::CreateVertexShader);
-    if (!handle || !declaration)
+    if (!handle)
         return D3DERR_INVALIDCALL;
     *handle = 0;
+    // A declaration feeding the fixed-function pipeline (no program) is not offered: the game
+    // always passes a program, and FVF codes cover its fixed-function layouts.
+    if (!declaration || !function)
+        return D3DERR_INVALIDCALL;
     auto sh = std::make_unique<GfxVertexShader>();
     // The declaration: stream selectors, then the registers each stream feeds, in order.
     int stream = -1;
@@ -897,7 +901,7 @@ HRESULT GfxDeviceBase::CreateVertexShader(const DWORD* declaration, const DWORD*
     }
     if (!ended)
         return D3DERR_INVALIDCALL;
-    if (function) {
+    {
         bool fend = false;
         for (size_t i = 0; i < MAX_SHADER_TOKENS; ++i) {
             sh->function.push_back(function[i]);

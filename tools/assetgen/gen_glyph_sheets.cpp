@@ -90,7 +90,8 @@ void Sheet(const std::filesystem::path& dir, const SheetSpec& spec)
             shiftY = baseline - h.y1;
         }
         int inkW = ink.x1 - ink.x0 + 1;
-        int left = std::max(0, (advance - 1 - inkW) / 2);
+        // The glyph's own left bearing, as far as the advance leaves room for it.
+        int left = std::max(0, std::min(ink.x0 - 16, advance - 1 - inkW));
         int cx = (code % 20) * spec.cellW, cy = (code / 20) * spec.cellH;
         for (int y = ink.y0; y <= ink.y1; ++y) {
             int ty = y + shiftY - capTop + cellTop;

@@ -38,7 +38,9 @@ static float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x * b.x 
 
 bool SegmentCrossesPlane(const D3DXVECTOR3& from, const D3DXVECTOR3& to, const D3DXVECTOR3* tri)
 {
-    D3DXVECTOR3 n = VecNormalize(Cross(tri[1] - tri[0], tri[2] - tri[0]));
+    // The normal is the edges' cross product as it stands, not a unit vector: the "parallel"
+    // threshold below is measured against its length (36.7 for the goal-line surfaces).
+    D3DXVECTOR3 n = Cross(tri[1] - tri[0], tri[2] - tri[0]);
     D3DXVECTOR3 e = to - from;
     float f = Dot(e, n);
     if (std::fabs(f) < 0.00001f)

@@ -4,6 +4,7 @@
 #include "Game/match/sim/movement.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/camera.h"
 #include "engine/core/mathfn.h"
@@ -61,15 +62,23 @@ float AngleBetween(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     return KAcos(ua.x * ub.x + ua.y * ub.y + ua.z * ub.z);   // clamped inside
 }
 
+// AngleBetween(v, (0, 0, +-1)) without the work that cannot change it: the axis normalises to
+// itself and its dot product with a unit vector is that vector's z (a zero of either sign gives
+// pi/2 all the same).
+static float AngleToAxisZ(const D3DXVECTOR3& v, float sign)
+{
+    return KAcos(VecNormalize(v).z * sign);
+}
+
 float HeadingToward(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
 {
-    float a = AngleBetween(to - from, D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    float a = AngleToAxisZ(to - from, 1.0f);
     return to.x > from.x ? a + K_PI : K_PI - a;
 }
 
 float ArrowHeading(const D3DXVECTOR3& dir)
 {
-    float a = AngleBetween(dir, D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    float a = AngleToAxisZ(dir, 1.0f);
     return dir.x <= 0.0f ? K_TWO_PI - a : a;
 }
 
@@ -151,11 +160,62 @@ void CountDownStuns(int first, int end)
 
 // ---- Contacts and the loose ball ----
 
+// The players' bodies and reaches for the contact scans. Model indices and reaches never change
+// inside a frame, so MovePlayers takes them once; the positions are read live through the
+// pointers, so a player who has just moved is seen where he now stands.
+static const D3DXVECTOR3* s_apBody[MATCH_PLAYERS];
+static float s_afReach[MATCH_PLAYERS];
+static float s_fMaxReach;
+
+static void CacheBodies()
+{
+    float maxReach = g_aPlayer[0].m_fReach;
+    for (int i = 0; i < MATCH_PLAYERS; ++i) {
+        s_apBody[i] = &FastPlayerPos(i);
+        s_afReach[i] = g_aPlayer[i].m_fReach;
+        if (s_afReach[i] > maxReach)
+            maxReach = s_afReach[i];   // a reach that is not a number only makes the cull looser
+    }
+    s_fMaxReach = maxReach;
+}
+
+// The first other player within touching distance of `who` standing at `me` (index + 1), or 0.
+static int TouchingPlayer(int who, const D3DXVECTOR3& me)
+{
+    const float reachWho = s_afReach[who];
+    // Cheap rejection first: a player further along any axis than the largest touch distance
+    // (with a margin well beyond rounding) cannot be within his own, so the answer is the same.
+    const float far = (s_fMaxReach + reachWho) * 0.5f * 1.001f + 1e-6f;
+    for (int i = 0; i < MATCH_PLAYERS; ++i) {
+        const D3DXVECTOR3& other = *s_apBody[i];
+        if (std::fabs(other.x - me.x) > far || std::fabs(other.z - me.z) > far || i == who ||
+            std::fabs(other.y - me.y) > far)
+            continue;
+        if (PointDistance(other, me) <= (s_afReach[i] + reachWho) * 0.5f)
+            return i + 1;
+    }
+    return 0;
+}
+
+// FindContact for a player once the bodies are cached.
+static int FindPlayerContact(int who)
+{
+    const D3DXVECTOR3& me = *s_apBody[who];
+    int c = TouchingPlayer(who, me);
+    if (c > 0)
+        return c;
+    if (who == g_iSetPieceTaker - 1)
+        return 0;
+    if (PointDistance(me, FastBallPos()) <= (g_Ball.m_fPickupRadius + s_afReach[who]) * 0.5f)
+        return CAMERA_TARGET_BALL;
+    return 0;
+}
+
 int FindContact(int who)
 {
-    const D3DXVECTOR3& ball = BallPos();
-    const float r = g_Ball.m_fPickupRadius;
     if (who == CAMERA_TARGET_BALL) {
+        const D3DXVECTOR3& ball = FastBallPos();
+        const float r = g_Ball.m_fPickupRadius;
         for (int i = 0; i < MATCH_PLAYERS; ++i) {
             if (i == g_iLastTouch - 1)
                 continue;
@@ -178,25 +238,8 @@ int FindContact(int who)
     }
     if (!IsPlayer(who))
         return 0;
-    const D3DXVECTOR3& me = PlayerPos(who);
-    for (int i = 0; i < MATCH_PLAYERS; ++i) {
-        if (i == who)
-            continue;
-        const D3DXVECTOR3& other = FastPlayerPos(i);
-        const float touch = (g_aPlayer[i].m_fReach + g_aPlayer[who].m_fReach) * 0.5f;
-        // Cheap rejection first: a player further than the touch distance along any axis (with a
-        // margin well beyond rounding) cannot be within it, so the result is the same.
-        const float far = touch * 1.001f + 1e-6f;
-        if (std::fabs(other.x - me.x) > far || std::fabs(other.z - me.z) > far || std::fabs(other.y - me.y) > far)
-            continue;
-        if (PointDistance(other, me) <= touch)
-            return i + 1;
-    }
-    if (who == g_iSetPieceTaker - 1)
-        return 0;
-    if (PointDistance(me, ball) <= (r + g_aPlayer[who].m_fReach) * 0.5f)
-        return CAMERA_TARGET_BALL;
-    return 0;
+    CacheBodies();
+    return FindPlayerContact(who);
 }
 
 static void MovingRange(int* pFirst, int* pEnd)
@@ -206,21 +249,88 @@ static void MovingRange(int* pFirst, int* pEnd)
     else { *pFirst = 0; *pEnd = 0; }
 }
 
-void CountContacts()
+// The touching player of every player in bQuery, answered for all of them at once: the players
+// are swept in order of x, and only pairs closer along x than the largest touch distance are
+// tested as TouchingPlayer tests them, so each answer is the lowest index that TouchingPlayer
+// would find. False (nothing answered) when a player stands off the number line.
+static bool TouchingPlayers(const bool* bQuery, int* pTouching)
+{
+    static int32_t s_aiXOrder[MATCH_PLAYERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                                12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    float x[MATCH_PLAYERS];
+    for (int i = 0; i < MATCH_PLAYERS; ++i) {
+        x[i] = s_apBody[i]->x;
+        if (!std::isfinite(x[i]))
+            return false;
+        pTouching[i] = 0;
+    }
+    // Last frame's order is nearly this frame's, so the insertion sort has little to do.
+    int* order = s_aiXOrder;
+    for (int k = 1; k < MATCH_PLAYERS; ++k) {
+        const int i = order[k];
+        const float xi = x[i];
+        int j = k;
+        while (j > 0 && x[order[j - 1]] > xi) {
+            order[j] = order[j - 1];
+            --j;
+        }
+        order[j] = i;
+    }
+    // No one's touch distance is larger than this one, whoever asks.
+    const float farAll = (s_fMaxReach + s_fMaxReach) * 0.5f * 1.001f + 1e-6f;
+    for (int a = 0; a < MATCH_PLAYERS; ++a) {
+        const int u = order[a];
+        const float xu = x[u];
+        for (int b = a + 1; b < MATCH_PLAYERS; ++b) {
+            const int v = order[b];
+            if (x[v] - xu > farAll)
+                break;   // sorted: everyone further on is further away along x still
+            for (int side = 0; side < 2; ++side) {
+                const int who = side == 0 ? u : v, i = side == 0 ? v : u;
+                if (!bQuery[who] || (pTouching[who] != 0 && pTouching[who] < i + 1))
+                    continue;
+                const D3DXVECTOR3& me = *s_apBody[who];
+                const D3DXVECTOR3& other = *s_apBody[i];
+                const float far = (s_fMaxReach + s_afReach[who]) * 0.5f * 1.001f + 1e-6f;
+                if (std::fabs(other.x - me.x) > far || std::fabs(other.z - me.z) > far ||
+                    std::fabs(other.y - me.y) > far)
+                    continue;
+                if (PointDistance(other, me) <= (s_afReach[i] + s_afReach[who]) * 0.5f)
+                    pTouching[who] = i + 1;
+            }
+        }
+    }
+    return true;
+}
+
+static void CountContactsCached()
 {
     for (int i = 0; i < MATCH_PLAYERS; ++i)
         g_aPlayer[i].m_iContacts = 0;
     int first, end;
     MovingRange(&first, &end);
+    bool bQuery[MATCH_PLAYERS] = {};
+    for (int p = first; p < end; ++p)
+        bQuery[p] = !(g_aPlayer[p].m_iStunTurns > 0 || g_iBallOwner == p + 1);
+    int touching[MATCH_PLAYERS];
+    if (!std::isfinite(s_fMaxReach) || !TouchingPlayers(bQuery, touching)) {
+        for (int p = 0; p < MATCH_PLAYERS; ++p)
+            touching[p] = bQuery[p] ? TouchingPlayer(p, *s_apBody[p]) : 0;
+    }
     for (int p = first; p < end; ++p) {
-        if (g_aPlayer[p].m_iStunTurns > 0 || g_iBallOwner == p + 1)
-            continue;
-        int c = FindContact(p);
+        // Only another player counts here, so the ball test of FindContact is not needed.
+        int c = bQuery[p] ? touching[p] : 0;
         if (c >= 1 && c <= MATCH_PLAYERS) {
             g_aPlayer[p].m_iContacts += 1;
             g_aPlayer[c - 1].m_iContacts += 1;
         }
     }
+}
+
+void CountContacts()
+{
+    CacheBodies();
+    CountContactsCached();
 }
 
 static void GainBall(int player)
@@ -237,7 +347,7 @@ bool TakeLooseBall(int player)
         return false;
     if (g_bKeepAway && player >= g_iKeepAwayFirst && player < g_iKeepAwayEnd)
         return false;
-    if (PointDistance(BallPos(), PlayerPos(player)) <= g_Ball.m_fPickupRadius + g_aPlayer[player].m_fReach) {
+    if (PointDistance(FastBallPos(), FastPlayerPos(player)) <= g_Ball.m_fPickupRadius + g_aPlayer[player].m_fReach) {
         GainBall(player);
         return true;
     }
@@ -256,7 +366,7 @@ float ComputeReach(int player)
     if (!IsPlayer(player))
         return 0.0f;
     const MatchPlayer& pl = g_aPlayer[player];
-    const D3DXVECTOR3& pos = PlayerPos(player);
+    const D3DXVECTOR3& pos = FastPlayerPos(player);
     if ((pl.m_vDestination.x == pos.x && pl.m_vDestination.z == pos.z) || pl.m_vDestination.y > 0.0f)
         return 0.0f;
     float t = g_afPhaseTime[1];
@@ -279,10 +389,10 @@ float ComputeReach(int player)
 void SortByBallDistance()
 {
     int first = (g_iPhase == PHASE_A_PLANS || g_iPhase == PHASE_A_MOVES) ? 0 : 11;
-    const D3DXVECTOR3& ball = BallPos();
+    const D3DXVECTOR3& ball = FastBallPos();
     for (int k = 0; k < 11; ++k) {
         g_aiPickOrder[k] = first + k;
-        g_afBallDistance[k] = PointDistanceXZ(PlayerPos(first + k), ball);
+        g_afBallDistance[k] = PointDistanceXZ(FastPlayerPos(first + k), ball);
     }
     for (int pass = 0; pass < 11; ++pass) {
         for (int j = 0; j < 10; ++j) {
@@ -313,7 +423,7 @@ void ShowJumpOrder(int player)
     if (!IsPlayer(player))
         return;
     MatchPlayer& pl = g_aPlayer[player];
-    const D3DXVECTOR3 pos = PlayerPos(player);
+    const D3DXVECTOR3 pos = FastPlayerPos(player);
     PlaceMarker(g_aiJumpArrowModel[player], pos.x, pl.m_fBodyHeight + 0.5f, pos.z, true);
     pl.m_vDestination.y = pl.m_afAttribute[ATTR_HIGH_BALL] * JUMP_HEIGHT_FACTOR;
     PlaceMarker(g_aiFacingArrowModel[player], pos.x, pl.m_fBodyHeight + 0.2f, pos.z, true);
@@ -326,10 +436,10 @@ void ShowFacingOrder(int player)
     if (!IsPlayer(player))
         return;
     MatchPlayer& pl = g_aPlayer[player];
-    const D3DXVECTOR3 pos = PlayerPos(player);
+    const D3DXVECTOR3 pos = FastPlayerPos(player);
     int arrow = g_aiFacingArrowModel[player];
     PlaceMarker(arrow, pos.x, pl.m_fBodyHeight + 0.2f, pos.z, true);
-    float h = AngleBetween(pl.m_vFacing - pos, D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    float h = AngleToAxisZ(pl.m_vFacing - pos, 1.0f);
     if (pl.m_vFacing.x <= pos.x)
         h = K_TWO_PI - h;
     if (IsModelIndex(arrow)) {
@@ -373,7 +483,7 @@ void ReapplyJumps()
 void ClearAirborneOrders()
 {
     for (int p = 0; p < MATCH_PLAYERS; ++p)
-        if (PlayerPos(p).y > 0.0f || g_aPlayer[p].m_vDestination.y > 0.0f)
+        if (FastPlayerPos(p).y > 0.0f || g_aPlayer[p].m_vDestination.y > 0.0f)
             ClearOrders(p);
 }
 
@@ -384,7 +494,7 @@ int TracePointSide(int player, const D3DXVECTOR3& pt)
     // The surface through the player, a quarter turn from his heading: its normal is his facing.
     float h = PlayerHeading(player);
     D3DXVECTOR3 n(-KSin(h), 0.0f, -KCos(h));
-    D3DXVECTOR3 d = pt - PlayerPos(player);
+    D3DXVECTOR3 d = pt - FastPlayerPos(player);
     float s = n.x * d.x + n.z * d.z;
     int side = s > 0.001f ? 1 : (s < -0.001f ? -1 : 0);
     DebugInt(side >= 0 ? GetText(431) : GetText(432), side);
@@ -405,7 +515,7 @@ static void Tackle(int p, int v, int* pAnimCode)
     else if (g_iDebugTackle == 2) roll = 0;
     if (IsKeeper(p)) {
         // Only the zone is wanted here: no goal is scored from inside a tackle.
-        ClassifyPitchPosition(BallPos(), false);
+        ClassifyPitchPosition(FastBallPos(), false);
         if (g_iLastZone == ZONE_LOW_AREA || g_iLastZone == ZONE_HIGH_AREA)
             roll = 0;
     }
@@ -452,8 +562,8 @@ static void KeeperReaction(int p, int* pAnimCode)
 {
     if (g_iBallOwner != 0)
         return;
-    const D3DXVECTOR3& ball = BallPos();
-    const D3DXVECTOR3& pos = PlayerPos(p);
+    const D3DXVECTOR3& ball = FastBallPos();
+    const D3DXVECTOR3& pos = FastPlayerPos(p);
     if (!(std::fabs(g_Ball.m_vDestination.x - ball.x) > 0.001f ||
           std::fabs(g_Ball.m_vDestination.z - ball.z) > 0.001f))
         return;   // the ball lies still
@@ -470,6 +580,25 @@ static void KeeperReaction(int p, int* pAnimCode)
         if (ball.y > BALL_REST_HEIGHT)
             *pAnimCode = ball.z > pos.z ? ANIM_DIVE_RIGHT : ANIM_DIVE_LEFT;
     }
+}
+
+// KAcos of a player's way to his destination. A player turning on the spot asks with the same
+// direction frame after frame; the answer of the last question is kept (the function is pure, so
+// the same argument gives the same bits).
+static float CachedAcos(int p, float z)
+{
+    static uint32_t s_auLastZ[MATCH_PLAYERS];
+    static float s_afLastAcos[MATCH_PLAYERS];
+    static uint8_t s_abValid[MATCH_PLAYERS];
+    uint32_t bits;
+    std::memcpy(&bits, &z, sizeof(bits));
+    if (s_abValid[p] && s_auLastZ[p] == bits)
+        return s_afLastAcos[p];
+    const float a = KAcos(z);
+    s_auLastZ[p] = bits;
+    s_afLastAcos[p] = a;
+    s_abValid[p] = 1;
+    return a;
 }
 
 // Turns the heading toward the target by at most one frame's turn; true when it got there.
@@ -525,7 +654,7 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
     // Arrived.
     if (SimNear3(m->m_vPos, pl.m_vDestination)) {
         if (pl.m_iPendingAction == ANIM_PASS) {
-            float h = AngleBetween(g_Ball.m_vAim - m->m_vPos, D3DXVECTOR3(0.0f, 0.0f, -1.0f));
+            float h = AngleToAxisZ(g_Ball.m_vAim - m->m_vPos, -1.0f);
             if (g_Ball.m_vAim.x >= m->m_vPos.x)
                 h = K_TWO_PI - h;
             m->m_vRot.y = h;
@@ -555,7 +684,7 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
 
     // Waiting on the ground for the ball to come within reach of a jump.
     if (m->m_vPos.y == 0.0f && pl.m_vDestination.y > 0.0f && state != STATE_WALK_BACK) {
-        const D3DXVECTOR3& ball = BallPos();
+        const D3DXVECTOR3& ball = FastBallPos();
         float d = PointDistanceXZ(m->m_vPos, ball);
         if (g_iBallOwner == 0 && ball.y <= BALL_REST_HEIGHT)
             TakeLooseBall(p);
@@ -584,20 +713,27 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
             if (pl.m_vDestination.y > 0.0f && std::fabs(pl.m_vDestination.y - m->m_vPos.y) <= 0.001f)
                 pl.m_vDestination.y = 0.01f;   // the top of the jump: come down again
         } else {
-            float target = pl.m_vDestination.y > 0.0f ? m->m_vRot.y : HeadingToward(m->m_vPos, pl.m_vDestination);
+            // The way to the destination, for both the heading and the step (turning leaves the
+            // position as it is).
+            const D3DXVECTOR3 way = VecNormalize(pl.m_vDestination - m->m_vPos);
+            float target = m->m_vRot.y;
+            if (!(pl.m_vDestination.y > 0.0f)) {
+                const float a = CachedAcos(p, way.z);   // HeadingToward from the same direction
+                target = pl.m_vDestination.x > m->m_vPos.x ? a + K_PI : K_PI - a;
+            }
             if (!TurnToward(p, m, target, dt, bReacting)) {
                 animCode = ANIM_TURN;
             } else {
                 const D3DXVECTOR3 oldPos = m->m_vPos;
                 bool bWasClose = IsTooCloseToRestart(p);
-                m->m_vPos += VecNormalize(pl.m_vDestination - m->m_vPos) * s;
+                m->m_vPos += way * s;
                 if (g_bKeepAway && !bWasClose && IsTooCloseToRestart(p)) {
                     StopPlayer(p, m, oldPos);
                     goto finish;
                 }
                 int c = 0;
                 if (bCheck) {
-                    c = FindContact(p);
+                    c = FindPlayerContact(p);
                     if (c >= 1 && c <= MATCH_PLAYERS && pl.m_iContacts > 0 && c != g_iBallOwner)
                         c = 0;   // in a scrum he only stops for the ball carrier
                     if (c == 0 || c == CAMERA_TARGET_BALL) {
@@ -635,7 +771,7 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
             else
                 SetPlayerAnimation(p, ANIM_RUN);
         } else {
-            SetPlayerAnimation(p, BallPos().y >= 0.5f * pl.m_fBodyHeight ? ANIM_JUMP : ANIM_VOLLEY);
+            SetPlayerAnimation(p, FastBallPos().y >= 0.5f * pl.m_fBodyHeight ? ANIM_JUMP : ANIM_VOLLEY);
         }
     }
 
@@ -661,6 +797,7 @@ void MovePlayers(bool bCheck)
     MovingRange(&first, &end);
     if (first == end)
         return;
+    CacheBodies();
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 0 && g_bMoveOvertime)
             continue;
@@ -677,5 +814,5 @@ void MovePlayers(bool bCheck)
                 return;
     }
     if (bCheck)
-        CountContacts();
+        CountContactsCached();   // the bodies cached above are still the players'
 }

@@ -14,16 +14,27 @@ inline ModelInstance* PlayerModel(int player)
 {
     if (player < 0 || player >= MATCH_PLAYERS)
         return GetModelInstance(MODEL_NONE);
-    return GetModelInstance(g_aPlayer[player].m_iModel);
+    const int model = g_aPlayer[player].m_iModel;
+    // The table entry directly when there is one (the hot path), else the scratch record.
+    return (model >= 0 && model < MAX_MODEL_INSTANCES) ? &g_aModelInstances[model] : GetModelInstance(model);
 }
 // PlayerPos without the call, for the inner loops (the same answer: the origin without a model).
 inline const D3DXVECTOR3& FastPlayerPos(int player)
 {
     static const D3DXVECTOR3 s_vOrigin(0.0f, 0.0f, 0.0f);
+    if (player < 0 || player >= MATCH_PLAYERS)
+        return s_vOrigin;
     int model = g_aPlayer[player].m_iModel;
     return (model >= 0 && model < MAX_MODEL_INSTANCES) ? g_aModelInstances[model].m_vPos : s_vOrigin;
 }
 inline ModelInstance* BallModel() { return GetModelInstance(g_Ball.m_iModel); }
+// BallPos without the call (the same answer: the origin without a model).
+inline const D3DXVECTOR3& FastBallPos()
+{
+    static const D3DXVECTOR3 s_vOrigin(0.0f, 0.0f, 0.0f);
+    int model = g_Ball.m_iModel;
+    return (model >= 0 && model < MAX_MODEL_INSTANCES) ? g_aModelInstances[model].m_vPos : s_vOrigin;
+}
 
 inline void PlaySimSound(int id) { MATCH_SINK(pfnPlaySound, id); }
 

@@ -85,6 +85,8 @@ GlDevice::GlDevice(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_P
     m_bClipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (m_bClipControl)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    m_bHeadless = driver && strcmp(driver, "offscreen") == 0;
     InitDrawState();
     if (!BuildFixedFunction())
         m_bComplete = false;
@@ -136,6 +138,12 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params)
 
 HRESULT GlDevice::Present()
 {
+    // SDL's offscreen driver shows nothing: the frame stays in the target for read-back, and
+    // copying it into a window no one sees would only cost time.
+    if (m_bHeadless) {
+        glFlush();
+        return S_OK;
+    }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
     Letterbox b = ComputeLetterbox(dw, dh);
@@ -143,8 +151,11 @@ HRESULT GlDevice::Present()
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glViewport(0, 0, dw, dh);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Bars only where the frame does not cover the window.
+    if (b.x > 0 || b.y > 0 || b.w < dw || b.h < dh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uFbo);
     // The window's y runs up in GL, so the letterbox's top offset is its bottom one too.
     glBlitFramebuffer(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, b.x, dh - b.y - b.h, b.x + b.w,

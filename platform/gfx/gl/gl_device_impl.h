@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,34 @@ struct GlProgram {
     GLint uRhw = -1, uHasNormal = -1, uHasDiffuse = -1, uHasSpecular = -1, uTexIndex = -1;
     GLint uLighting = -1, uMatDiffuse = -1, uMatAmbient = -1, uMatEmissive = -1, uGlobalAmbient = -1;
     GLint uMatSource = -1, uNumLights = -1, uLightVec = -1, uLightDiffuse = -1, uLightAmbient = -1, uLightAtt = -1;
-    GLint uHasTex = -1, uStage0 = -1, uStage1 = -1, uTFactor = -1, uAlphaTest = -1, uSpecularOn = -1;
+    GLint uTFactor = -1, uAlphaRef = -1;
     GLint uConst = -1, uTex0 = -1, uTex1 = -1;
+};
+
+// What the fragment stage is built for: the two stages' ops and arguments, which stages have a
+// texture, the alpha test's comparison and the specular add. Each combination in use gets its own
+// program with these as constants, so the software rasterizer runs straight-line code.
+struct GlFragmentKey {
+    uint32_t v[4] = {};
+    bool operator<(const GlFragmentKey& o) const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (v[i] != o.v[i])
+                return v[i] < o.v[i];
+        return false;
+    }
+    bool operator==(const GlFragmentKey& o) const
+    {
+        return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2] && v[3] == o.v[3];
+    }
+};
+
+// One vertex stage (the fixed-function one, or a translated vertex shader) and the programs
+// built from it so far.
+struct GlVertexKind {
+    std::string source;
+    bool fixedFunction = true;
+    std::map<GlFragmentKey, GlProgram*> programs;
 };
 
 class GlDevice : public GfxDeviceBase {
@@ -64,6 +91,9 @@ private:
     bool HasStencil() const;
     // gl_programs.cpp
     bool BuildFixedFunction();
+    GlFragmentKey CurrentFragmentKey() const;
+    GlProgram* ProgramFor(GlVertexKind* kind, const GlFragmentKey& key);
+    void FreePrograms(GlVertexKind* kind);
     GLuint Link(const std::string& vs, const std::string& fs, std::string* log);
     void FindUniforms(GlProgram* p);
     // gl_draw.cpp
@@ -87,17 +117,22 @@ private:
     bool m_bInScene = false;
     bool m_bComplete = false;
     bool m_bClipControl = false;
+    bool m_bHeadless = false;   // SDL's offscreen video driver: nothing is ever shown
 
     GLuint m_uVao = 0;
     GLuint m_uScratchVB = 0, m_uScratchIB = 0;
     GLuint m_auSampler[GFX_DRAWN_STAGES] = {};
-    GlProgram m_FixedProgram;
-    std::vector<GlProgram*> m_aShaderPrograms;
+    std::vector<GlVertexKind*> m_aVertexKinds;   // [0] fixed function; a shader's backend is its index
+    GlVertexKind* m_pLastKind = nullptr;
+    GlFragmentKey m_LastKey;
+    GlProgram* m_pLastProgram = nullptr;
+    GlFragmentKey m_Key;
+    unsigned m_uKeyGen = 0;
     GLuint m_uCurrentProgram = 0;
     unsigned m_aGen[GL_GROUP_COUNT] = {1, 1, 1, 1, 1};
     bool m_bRasterDirty = true;
     bool m_bSamplersDirty = true;
     uint32_t m_uEnabledAttribs = 0;
     GLuint m_uBoundArrayBuffer = 0;
-    std::string m_sShaderHeader, m_sFragmentShader;
+    std::string m_sShaderHeader;
 };

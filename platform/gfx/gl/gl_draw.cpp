@@ -158,14 +158,12 @@ void GlDevice::InitDrawState()
 
 void GlDevice::FreeDrawState()
 {
-    for (GlProgram* p : m_aShaderPrograms)
-        if (p) {
-            glDeleteProgram(p->program);
-            delete p;
+    for (GlVertexKind* k : m_aVertexKinds)
+        if (k) {
+            FreePrograms(k);
+            delete k;
         }
-    m_aShaderPrograms.clear();
-    if (m_FixedProgram.program)
-        glDeleteProgram(m_FixedProgram.program);
+    m_aVertexKinds.clear();
     glDeleteSamplers(GFX_DRAWN_STAGES, m_auSampler);
     glDeleteBuffers(1, &m_uScratchVB);
     glDeleteBuffers(1, &m_uScratchIB);
@@ -395,30 +393,17 @@ void GlDevice::SetUniforms(GlProgram* p)
         }
         glUniform4f(p->uViewport, static_cast<float>(m_Viewport.X), static_cast<float>(m_Viewport.Y),
                     static_cast<float>(m_Viewport.Width), static_cast<float>(m_Viewport.Height));
-        glUniform2f(p->uPixelFix, 1.0f / static_cast<float>(m_Viewport.Width), -1.0f / static_cast<float>(m_Viewport.Height));
+        // Half a pixel right and down (Direct3D's centres), less the top-edge lift (see the programs).
+        glUniform2f(p->uPixelFix, 1.0f / static_cast<float>(m_Viewport.Width),
+                    (-1.0f + 2.0f / 128.0f) / static_cast<float>(m_Viewport.Height));
         glUniform1i(p->uZRemap, m_bClipControl ? 0 : 1);
     }
     if (p->seen[GL_GROUP_PIXEL] != m_aGen[GL_GROUP_PIXEL]) {
         p->seen[GL_GROUP_PIXEL] = m_aGen[GL_GROUP_PIXEL];
-        glUniform2i(p->uHasTex, m_apTexture[0] ? 1 : 0, m_apTexture[1] ? 1 : 0);
-        GLint st[2][6];
-        for (int s = 0; s < 2; ++s) {
-            const DWORD* ts = m_adwStageState[s];
-            st[s][0] = static_cast<GLint>(ts[D3DTSS_COLOROP]);
-            st[s][1] = static_cast<GLint>(ts[D3DTSS_COLORARG1]);
-            st[s][2] = static_cast<GLint>(ts[D3DTSS_COLORARG2]);
-            st[s][3] = static_cast<GLint>(ts[D3DTSS_ALPHAOP]);
-            st[s][4] = static_cast<GLint>(ts[D3DTSS_ALPHAARG1]);
-            st[s][5] = static_cast<GLint>(ts[D3DTSS_ALPHAARG2]);
-        }
-        glUniform3iv(p->uStage0, 2, st[0]);
-        glUniform3iv(p->uStage1, 2, st[1]);
         float tf[4];
         ColourToVec(rs[D3DRS_TEXTUREFACTOR], tf);
         glUniform4fv(p->uTFactor, 1, tf);
-        glUniform3i(p->uAlphaTest, rs[D3DRS_ALPHATESTENABLE] ? 1 : 0, static_cast<GLint>(rs[D3DRS_ALPHAFUNC]),
-                    static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
-        glUniform1i(p->uSpecularOn, rs[D3DRS_SPECULARENABLE] ? 1 : 0);
+        glUniform1i(p->uAlphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
         glUniform2i(p->uTexIndex, static_cast<GLint>(std::min<DWORD>(m_adwStageState[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)),
                     static_cast<GLint>(std::min<DWORD>(m_adwStageState[1][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)));
     }
@@ -584,12 +569,19 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
     glActiveTexture(GL_TEXTURE0);
 
     const GfxVertexShader* vs = FindShader(m_dwShader);
-    GlProgram* p = &m_FixedProgram;
+    GlVertexKind* kind = m_aVertexKinds[0];
     if (vs) {
-        if (vs->backend == 0 || vs->backend > m_aShaderPrograms.size() || !m_aShaderPrograms[vs->backend - 1])
+        if (vs->backend == 0 || vs->backend >= m_aVertexKinds.size() || !m_aVertexKinds[vs->backend])
             return D3DERR_INVALIDCALL;
-        p = m_aShaderPrograms[vs->backend - 1];
+        kind = m_aVertexKinds[vs->backend];
     }
+    if (m_uKeyGen != m_aGen[GL_GROUP_PIXEL]) {
+        m_Key = CurrentFragmentKey();
+        m_uKeyGen = m_aGen[GL_GROUP_PIXEL];
+    }
+    GlProgram* p = ProgramFor(kind, m_Key);
+    if (!p)
+        return D3DERR_INVALIDCALL;
     if (m_uCurrentProgram != p->program) {
         glUseProgram(p->program);
         m_uCurrentProgram = p->program;

@@ -1,6 +1,7 @@
 // The GLSL programs: one for the whole fixed-function subset (transform, one to four lights,
 // material, pre-transformed vertices) and one per vertex shader, all sharing one fragment stage
 // that combines two texture stages the Direct3D way and runs the alpha test.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,9 @@ const char* kVertexCommon = R"(#version 330 core
 uniform vec2 uPixelFix;      // half a pixel, in clip units per w: Direct3D's pixel centres
 uniform int uZRemap;         // 1 when GL's clip z runs -w..w
 uniform ivec2 uTexIndex;     // texture coordinate set of stages 0 and 1
+// GL leaves out a top edge that runs through pixel centres, Direct3D keeps it (and leaves out the
+// bottom one): lifting every edge by a fraction of a pixel gives Direct3D's rule.
+const float kTopEdge = 1.0 / 128.0;
 out vec4 vDiffuse;
 out vec4 vSpecular;
 out vec2 vTex0;
@@ -64,7 +68,7 @@ void main()
         // Screen pixels with centres on integers; z already 0..1; w = 1/rhw.
         float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
         vec2 ndc = vec2((aPos.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,
-                        1.0 - (aPos.y + 0.5 - uViewport.y) / uViewport.w * 2.0);
+                        1.0 - (aPos.y + 0.5 - kTopEdge - uViewport.y) / uViewport.w * 2.0);
         float z = uZRemap != 0 ? aPos.z * 2.0 - 1.0 : aPos.z;
         gl_Position = vec4(ndc * w, z * w, w);
     } else {
@@ -104,19 +108,16 @@ void main()
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// The fragment stage; FragmentSource puts the key's values in front of it as constants.
+const char* kFragmentBody = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTex0;
 in vec2 vTex1;
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
-uniform ivec2 uHasTex;
-uniform ivec3 uStage0[2];    // [0] colour op, arg1, arg2; [1] alpha op, arg1, arg2
-uniform ivec3 uStage1[2];
 uniform vec4 uTFactor;
-uniform ivec3 uAlphaTest;    // enabled, comparison, reference 0..255
-uniform int uSpecularOn;
+uniform int uAlphaRef;       // 0..255
 out vec4 fragColour;
 vec4 Arg(int a, vec4 cur, vec4 tex)
 {
@@ -169,21 +170,35 @@ void main()
 {
     vec4 cur = vDiffuse;
     // A stage with no texture reads opaque white.
-    if (uStage0[0].x != 1) {
-        vec4 t0 = uHasTex.x != 0 ? texture(uTex0, vTex0) : vec4(1.0);
-        cur = Stage(uStage0[0], uStage0[1], cur, t0);
-        if (uStage1[0].x != 1) {
-            vec4 t1 = uHasTex.y != 0 ? texture(uTex1, vTex1) : vec4(1.0);
-            cur = Stage(uStage1[0], uStage1[1], cur, t1);
+    if (kStage0C.x != 1) {
+        vec4 t0 = kHasTex.x != 0 ? texture(uTex0, vTex0) : vec4(1.0);
+        cur = Stage(kStage0C, kStage0A, cur, t0);
+        if (kStage1C.x != 1) {
+            vec4 t1 = kHasTex.y != 0 ? texture(uTex1, vTex1) : vec4(1.0);
+            cur = Stage(kStage1C, kStage1A, cur, t1);
         }
     }
-    if (uSpecularOn != 0)
+    if (kSpecular != 0)
         cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);
-    if (uAlphaTest.x != 0 && !Compare(uAlphaTest.y, floor(cur.a * 255.0 + 0.5), float(uAlphaTest.z)))
+    if (kAlphaTest.x != 0 && !Compare(kAlphaTest.y, floor(cur.a * 255.0 + 0.5), float(uAlphaRef)))
         discard;
     fragColour = cur;
 }
 )";
+
+std::string FragmentSource(const GlFragmentKey& k)
+{
+    auto b = [](uint32_t v, int shift) { return std::to_string((v >> shift) & 0xFFu); };
+    std::string s = "#version 330 core\n";
+    s += "const ivec3 kStage0C = ivec3(" + b(k.v[0], 0) + ", " + b(k.v[0], 8) + ", " + b(k.v[0], 16) + ");\n";
+    s += "const ivec3 kStage0A = ivec3(" + b(k.v[0], 24) + ", " + b(k.v[1], 0) + ", " + b(k.v[1], 8) + ");\n";
+    s += "const ivec3 kStage1C = ivec3(" + b(k.v[2], 0) + ", " + b(k.v[2], 8) + ", " + b(k.v[2], 16) + ");\n";
+    s += "const ivec3 kStage1A = ivec3(" + b(k.v[2], 24) + ", " + b(k.v[3], 0) + ", " + b(k.v[3], 8) + ");\n";
+    s += "const ivec2 kHasTex = ivec2(" + std::to_string((k.v[1] >> 16) & 1u) + ", " + std::to_string((k.v[1] >> 17) & 1u) + ");\n";
+    s += "const int kSpecular = " + std::to_string((k.v[1] >> 18) & 1u) + ";\n";
+    s += "const ivec2 kAlphaTest = ivec2(" + std::to_string((k.v[1] >> 19) & 1u) + ", " + std::to_string((k.v[1] >> 20) & 15u) + ");\n";
+    return s + kFragmentBody;
+}
 
 // Declarations placed before a translated vertex program.
 std::string ShaderProgramHeader()
@@ -285,12 +300,8 @@ void GlDevice::FindUniforms(GlProgram* p)
     p->uLightDiffuse = at("uLightDiffuse");
     p->uLightAmbient = at("uLightAmbient");
     p->uLightAtt = at("uLightAtt");
-    p->uHasTex = at("uHasTex");
-    p->uStage0 = at("uStage0");
-    p->uStage1 = at("uStage1");
     p->uTFactor = at("uTFactor");
-    p->uAlphaTest = at("uAlphaTest");
-    p->uSpecularOn = at("uSpecularOn");
+    p->uAlphaRef = at("uAlphaRef");
     p->uConst = at("c");
     p->uTex0 = at("uTex0");
     p->uTex1 = at("uTex1");
@@ -300,19 +311,85 @@ void GlDevice::FindUniforms(GlProgram* p)
     m_uCurrentProgram = g;
 }
 
+GlFragmentKey GlDevice::CurrentFragmentKey() const
+{
+    auto clip = [](DWORD v) { return std::min<DWORD>(v, 0xFF); };
+    GlFragmentKey k;
+    const DWORD* s0 = m_adwStageState[0];
+    const DWORD* s1 = m_adwStageState[1];
+    bool on0 = s0[D3DTSS_COLOROP] != D3DTOP_DISABLE;
+    bool on1 = on0 && s1[D3DTSS_COLOROP] != D3DTOP_DISABLE;
+    if (on0) {
+        k.v[0] = clip(s0[D3DTSS_COLOROP]) | clip(s0[D3DTSS_COLORARG1]) << 8 | clip(s0[D3DTSS_COLORARG2]) << 16 | clip(s0[D3DTSS_ALPHAOP]) << 24;
+        k.v[1] = clip(s0[D3DTSS_ALPHAARG1]) | clip(s0[D3DTSS_ALPHAARG2]) << 8 | (m_apTexture[0] ? 1u : 0u) << 16;
+    } else {
+        k.v[0] = D3DTOP_DISABLE;
+    }
+    if (on1) {
+        k.v[2] = clip(s1[D3DTSS_COLOROP]) | clip(s1[D3DTSS_COLORARG1]) << 8 | clip(s1[D3DTSS_COLORARG2]) << 16 | clip(s1[D3DTSS_ALPHAOP]) << 24;
+        k.v[3] = clip(s1[D3DTSS_ALPHAARG1]) | clip(s1[D3DTSS_ALPHAARG2]) << 8;
+        k.v[1] |= (m_apTexture[1] ? 1u : 0u) << 17;
+    } else {
+        k.v[2] = D3DTOP_DISABLE;
+    }
+    const DWORD* rs = m_adwRenderState;
+    if (rs[D3DRS_SPECULARENABLE])
+        k.v[1] |= 1u << 18;
+    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
+        k.v[1] |= 1u << 19 | (std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 15) << 20);
+    return k;
+}
+
+GlProgram* GlDevice::ProgramFor(GlVertexKind* kind, const GlFragmentKey& key)
+{
+    if (kind == m_pLastKind && key == m_LastKey && m_pLastProgram)
+        return m_pLastProgram;
+    GlProgram*& slot = kind->programs[key];
+    if (!slot) {
+        std::string log;
+        GLuint prog = Link(kind->source, FragmentSource(key), &log);
+        if (!prog) {
+            DebugPrintf("A drawing program did not build: %s\n", log.c_str());
+            kind->programs.erase(key);
+            return nullptr;
+        }
+        slot = new GlProgram;
+        slot->program = prog;
+        slot->fixedFunction = kind->fixedFunction;
+        FindUniforms(slot);
+    }
+    m_pLastKind = kind;
+    m_LastKey = key;
+    m_pLastProgram = slot;
+    return slot;
+}
+
+void GlDevice::FreePrograms(GlVertexKind* kind)
+{
+    for (auto& e : kind->programs) {
+        if (m_uCurrentProgram == e.second->program) {
+            glUseProgram(0);
+            m_uCurrentProgram = 0;
+        }
+        glDeleteProgram(e.second->program);
+        delete e.second;
+    }
+    kind->programs.clear();
+    if (m_pLastKind == kind) {
+        m_pLastKind = nullptr;
+        m_pLastProgram = nullptr;
+    }
+}
+
 bool GlDevice::BuildFixedFunction()
 {
-    m_sFragmentShader = kFragment;
     m_sShaderHeader = ShaderProgramHeader();
-    std::string log;
-    m_FixedProgram.program = Link(std::string(kVertexCommon) + kFixedVertex, m_sFragmentShader, &log);
-    if (!m_FixedProgram.program) {
-        DebugPrintf("The fixed-function program did not build: %s\n", log.c_str());
-        return false;
-    }
-    m_FixedProgram.fixedFunction = true;
-    FindUniforms(&m_FixedProgram);
-    return true;
+    GlVertexKind* ff = new GlVertexKind;
+    ff->source = std::string(kVertexCommon) + kFixedVertex;
+    ff->fixedFunction = true;
+    m_aVertexKinds.push_back(ff);
+    // Build the default combination now, so a broken driver shows at creation.
+    return ProgramFor(ff, GlFragmentKey{}) != nullptr;
 }
 
 HRESULT GlDevice::DoCreateVertexShader(GfxVertexShader* s)
@@ -329,34 +406,34 @@ HRESULT GlDevice::DoCreateVertexShader(GfxVertexShader* s)
         DebugPrintf("Vertex shader refused: %s\n", error.c_str());
         return D3DERR_INVALIDCALL;
     }
-    std::string log;
-    GLuint prog = Link(m_sShaderHeader + body + kShaderMain, m_sFragmentShader, &log);
-    if (!prog) {
-        DebugPrintf("Vertex shader did not build: %s\n", log.c_str());
+    GlVertexKind* kind = new GlVertexKind;
+    kind->source = m_sShaderHeader + body + kShaderMain;
+    kind->fixedFunction = false;
+    // Built once now, so a program that does not compile is refused here, not at its first draw.
+    if (!ProgramFor(kind, GlFragmentKey{})) {
+        delete kind;
         return D3DERR_INVALIDCALL;
     }
-    GlProgram* p = new GlProgram;
-    p->program = prog;
-    p->fixedFunction = false;
-    FindUniforms(p);
-    m_aShaderPrograms.push_back(p);
-    s->backend = static_cast<uint32_t>(m_aShaderPrograms.size());   // index + 1
+    size_t slot = m_aVertexKinds.size();
+    for (size_t i = 1; i < m_aVertexKinds.size(); ++i)
+        if (!m_aVertexKinds[i]) {
+            slot = i;
+            break;
+        }
+    if (slot == m_aVertexKinds.size())
+        m_aVertexKinds.push_back(kind);
+    else
+        m_aVertexKinds[slot] = kind;
+    s->backend = static_cast<uint32_t>(slot);
     return S_OK;
 }
 
 void GlDevice::DoDeleteVertexShader(GfxVertexShader* s)
 {
-    if (s->backend == 0 || s->backend > m_aShaderPrograms.size())
+    if (s->backend == 0 || s->backend >= m_aVertexKinds.size() || !m_aVertexKinds[s->backend])
         return;
-    GlProgram*& p = m_aShaderPrograms[s->backend - 1];
-    if (p) {
-        if (m_uCurrentProgram == p->program) {
-            glUseProgram(0);
-            m_uCurrentProgram = 0;
-        }
-        glDeleteProgram(p->program);
-        delete p;
-        p = nullptr;
-    }
+    FreePrograms(m_aVertexKinds[s->backend]);
+    delete m_aVertexKinds[s->backend];
+    m_aVertexKinds[s->backend] = nullptr;
     s->backend = 0;
 }

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/camera.h"
 #include "engine/core/mesh.h"
 #include "engine/core/model_instance.h"
 #include "engine/core/random.h"
+#include "engine/core/texts.h"
 #include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/ball_zones.h"
 #include "Game/match/sim/match_clock.h"
@@ -139,11 +142,14 @@ inline void QueuedKickOffPass()
 }
 
 struct Counters {
+    int turns[2] = {};          // planning turns each side has had
     int sounds[16] = {};
     int events[32] = {};
     int screen = -1;
     int frames = 0;
-    int movementFrames = 0;
+    int movementFrames = 0;     // frames run in phase 1 or 3 (the walk back's included)
+    int movementPhases = 0;     // movement phases begun (the walk back's not counted)
+    int lastPhase = -1;
     int goals = 0, throwIns = 0, corners = 0, goalKicks = 0, offsides = 0, fouls = 0;
     int lastState = 0;
 };
@@ -160,10 +166,29 @@ inline void InstallRecorders()
     g_MatchSinks.pfnExecuteQueuedPass = QueuedKickOffPass;
 }
 
+// The language texts the simulation fetches on every turn and kick (the clock, the kick traces),
+// at their numbers, as the game has them loaded; the rest of the table is empty texts.
+inline void LoadMatchTexts()
+{
+    static const std::pair<int, const char*> s_aTexts[] = {
+        {485, "Kick kind"}, {486, "Kick accurate"}, {487, "Kick inaccurate"}, {488, "00"},
+        {489, "0"}, {490, ":"}, {491, "00"}, {492, "0"}};
+    std::string buf;
+    for (int id = 0; id <= 492; ++id) {
+        const char* text = "";
+        for (const auto& t : s_aTexts)
+            if (t.first == id) text = t.second;
+        buf += "T" + std::to_string(id) + " \"" + text + "\"\n";
+    }
+    InitTextResources();
+    LoadTextResourceFromMemory(buf.data(), buf.size(), "match texts");
+}
+
 // A fresh match: squads, scene, kick-off.
 inline void SetUpMatch(uint32_t seed, int minutesPerHalf)
 {
     g_Count = Counters{};
+    LoadMatchTexts();
     RegisterMeshes();
     InstallRecorders();
     SeedRandom(seed);
@@ -186,6 +211,51 @@ inline void SetUpMatch(uint32_t seed, int minutesPerHalf)
 
 inline float GoalLineX(int side) { return SideAttacksLowX(side) ? PITCH_GOAL_LINE_LOW_X : PITCH_GOAL_LINE_HIGH_X; }
 
+// A move order that does not walk into a body: every contact stops a runner where he was, so a
+// player heading straight at one who stands in his way (or who walks the other way into him)
+// would stop there turn after turn. Like a human, the script goes round: the first body within
+// touching distance of the path gets a waypoint beside it, or a step aside when it is already
+// close. The other side's ball carrier is run at, not round.
+inline void SteerMove(int p, float tx, float tz, int turn)
+{
+    const D3DXVECTOR3 from = PlayerPos(p);
+    float dx = tx - from.x, dz = tz - from.z;
+    const float len = std::sqrt(dx * dx + dz * dz);
+    if (len > 0.01f) {
+        const float ux = dx / len, uz = dz / len;
+        int blocker = -1;
+        float bestT = 1e9f, side = 0.0f;
+        for (int q = 0; q < MATCH_PLAYERS; ++q) {
+            // The other side's ball carrier is no obstacle: running into him is the tackle.
+            if (q == p || (q + 1 == g_iBallOwner && (q < 11) != (p < 11)))
+                continue;
+            const D3DXVECTOR3 o = PlayerPos(q);
+            const float rx = o.x - from.x, rz = o.z - from.z;
+            const float t = rx * ux + rz * uz;           // along the path
+            const float c = rx * uz - rz * ux;           // across it
+            if (t > -0.2f && t < len + 0.9f && t < 8.0f && std::fabs(c) < 1.05f && t < bestT) {
+                bestT = t;
+                blocker = q;
+                side = c;
+            }
+        }
+        if (blocker >= 0) {
+            // Pass on the side away from him (alternating when he stands square in the way).
+            float s = side > 0.05f ? -1.0f : (side < -0.05f ? 1.0f : ((turn & 1) ? 1.0f : -1.0f));
+            const float px = uz * s, pz = -ux * s;   // across the path, away from him
+            const D3DXVECTOR3 o = PlayerPos(blocker);
+            if (bestT < 1.6f) {
+                tx = from.x + px * 1.6f;
+                tz = from.z + pz * 1.6f;
+            } else {
+                tx = o.x + px * 1.7f;
+                tz = o.z + pz * 1.7f;
+            }
+        }
+    }
+    OrderMove(p, tx, tz);
+}
+
 inline void PlanSide(int side, int turn)
 {
     const int first = side * 11;
@@ -202,38 +272,39 @@ inline void PlanSide(int side, int turn)
         if (d < best[0]) { best[1] = best[0]; nearest[1] = nearest[0]; best[0] = d; nearest[0] = p; }
         else if (d < best[1]) { best[1] = d; nearest[1] = p; }
     }
-    // At a restart the side that must keep away goes home instead of blocking the taker.
-    const bool bKeepAway = IsRestartState(g_iMatchState) && g_iRestartTeam != side;
+    // At a restart the side that must keep away goes home instead of blocking the taker, and the
+    // side awarded it sends its nearest player to take it.
+    const bool bRestart = IsRestartState(g_iMatchState);
+    const bool bKeepAway = bRestart && g_iRestartTeam != side;
     for (int p = first; p < first + 11; ++p) {
         if (p == owner)
             continue;
         float hx = GetFormationX(p), hz = GetFormationZ(p);
         if (bKeepAway) {
-            OrderMove(p, hx, hz);
-        } else if (p == nearest[0] || (p == nearest[1] && (turn & 1))) {
-            // Approach from a slightly different side each turn, so a body in the way is passed.
+            SteerMove(p, hx, hz, turn);
+        } else if (p == nearest[0] || (p == nearest[1] && (turn & 1) && !bRestart)) {
+            // Approach from a slightly different side each turn.
             const float ox[4] = {0.0f, 0.3f, 0.0f, -0.3f}, oz[4] = {0.3f, 0.0f, -0.3f, 0.0f};
-            OrderMove(p, ball.x + ox[turn & 3], ball.z + oz[turn & 3]);
+            SteerMove(p, ball.x + ox[turn & 3], ball.z + oz[turn & 3], turn);
         } else if (p == first) {
-            OrderMove(p, hx, hz * 0.7f + ball.z * 0.3f);
-        } else if ((turn + p) % 7 == 0) {
+            SteerMove(p, hx, hz * 0.7f + ball.z * 0.3f, turn);
+        } else if ((turn + p) % 7 == 0 && !bRestart) {
             OrderJump(p, goalX, 42.08f);
         } else {
             float x = hx * 0.6f + ball.x * 0.4f + dirX * 3.0f;
             float z = hz * 0.8f + ball.z * 0.2f;
-            OrderMove(p, x, z);
+            SteerMove(p, x, z, turn);
         }
     }
     if (owner >= first && owner < first + 11) {
         const D3DXVECTOR3 pos = PlayerPos(owner);
         float toGoal = std::fabs(goalX - pos.x);
-        const bool bRestart = IsRestartState(g_iMatchState);
         if (!bRestart && toGoal < 45.0f) {
             float aimX = goalX + dirX * 0.8f;
             float aimZ = 39.5f + (float)((turn * 7 + owner) % 6);
             OrderKick(owner, aimX, aimZ, (turn % 3) * 0.6f, 0.0f, (turn % 2) ? 0.8f : -0.8f);
         } else if (!bRestart && (turn + owner) % 3 == 0) {
-            OrderMove(owner, pos.x + dirX * 8.0f, pos.z + ((turn % 2) ? 2.0f : -2.0f));
+            SteerMove(owner, pos.x + dirX * 8.0f, pos.z + ((turn % 2) ? 2.0f : -2.0f), turn);
         } else {
             // Pass to the most advanced team-mate.
             int mate = -1;
@@ -280,8 +351,16 @@ inline void Step(int* pTurn)
     if (!g_bMatchRunning || g_iMatchState == STATE_WALK_BACK || g_iMatchState == STATE_FULL_TIME || g_bGoalPause)
         return;
     if (g_iPhase == PHASE_A_PLANS || g_iPhase == PHASE_B_PLANS) {
-        PlanSide(g_iPhase == PHASE_A_PLANS ? 0 : 1, (*pTurn)++);
+        // Each side counts its own turns, so the alternating choices alternate for both.
+        const int side = g_iPhase == PHASE_A_PLANS ? 0 : 1;
+        (*pTurn)++;
+        PlanSide(side, g_Count.turns[side]++);
         EndTurn();
+    }
+    if (g_iPhase != g_Count.lastPhase) {
+        if ((g_iPhase == PHASE_A_MOVES || g_iPhase == PHASE_B_MOVES) && g_iMatchState != STATE_WALK_BACK)
+            g_Count.movementPhases++;
+        g_Count.lastPhase = g_iPhase;
     }
 }
 

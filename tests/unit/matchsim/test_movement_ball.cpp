@@ -3,6 +3,8 @@
 
 #include "engine/core/mathfn.h"
 
+#include <cmath>
+
 using headless::g_Count;
 
 namespace {
@@ -17,6 +19,8 @@ struct TackleCase {
     int drawsUsed;
     bool foul;
 };
+// The case prints as its name, so the test list and ctest show no byte dump.
+void PrintTo(const TackleCase& c, std::ostream* os) { *os << c.name; }
 
 class Tackles : public SimTest, public ::testing::WithParamInterface<TackleCase> {};
 
@@ -143,6 +147,74 @@ TEST_F(SimTest, TeamMatesStopThenPassOnTheSecondFrame)
     EXPECT_GT(PlayerPos(5).z, 40.0f);
 }
 
+// Stopping undoes the step, so a runner who meets a body that stands just beyond touching
+// distance is back out of contact when the contacts are counted: no scrum forms, and he stops on
+// every frame until his orders take him round (what the whole-match script does).
+TEST_F(SimTest, ABodyJustOutOfTouchBlocksUntilOrderedRound)
+{
+    ClearPitch();
+    PutPlayer(5, 50.0f, 40.0f, K_PI);
+    PutPlayer(16, 50.0f, 40.84f, 0.0f);   // 0.84 m away: beyond the 0.81 touch
+    g_aPlayer[5].m_afAttribute[ATTR_RUN_SPEED] = 6.0f;
+    g_iPhase = PHASE_A_MOVES;
+    g_fMatchFrameTime = 1.0f / 30.0f;
+    for (int f = 0; f < 10; ++f) {
+        g_fPhaseTimer = 0.0f;
+        g_aPlayer[5].m_vDestination = D3DXVECTOR3(50.0f, 0.0f, 50.0f);
+        MovePlayers(true);
+        EXPECT_FLOAT_EQ(PlayerPos(5).z, 40.0f);
+        EXPECT_EQ(g_aPlayer[5].m_iContacts, 0);
+    }
+    EXPECT_EQ(g_aPlayer[5].m_iContactFrames, 10);
+    // A step aside, then the way on is clear.
+    g_aPlayer[5].m_vDestination = D3DXVECTOR3(51.6f, 0.0f, 40.0f);
+    for (int f = 0; f < 30; ++f) { g_fPhaseTimer = 0.0f; MovePlayers(true); }
+    g_aPlayer[5].m_vDestination = D3DXVECTOR3(51.6f, 0.0f, 50.0f);
+    for (int f = 0; f < 30; ++f) { g_fPhaseTimer = 0.0f; MovePlayers(true); }
+    EXPECT_GT(PlayerPos(5).z, 41.0f);
+}
+
+// The contact count sweeps the players in order of x; it must find what a plain scan of every
+// player finds (the lowest-numbered one touching), in crowds, with lines of equal x, with
+// stunned players and the ball carrier left out.
+TEST_F(SimTest, ContactCountMatchesAPlainScan)
+{
+    uint32_t r = 12345;
+    auto next = [&r]() { r = r * 1103515245u + 12345u; return (r >> 8) & 0xFFFF; };
+    for (int trial = 0; trial < 300; ++trial) {
+        ClearPitch();
+        const float spread = 1.0f + (float)(trial % 6);   // from a scrum to a loose group
+        for (int p = 0; p < MATCH_PLAYERS; ++p) {
+            float x = 50.0f + spread * (float)next() / 65536.0f;
+            float z = 40.0f + spread * (float)next() / 65536.0f;
+            if (next() % 4 == 0) x = 50.5f;                  // a line of equal x
+            PutPlayer(p, x, z);
+            g_aPlayer[p].m_iStunTurns = next() % 5 == 0 ? 1 : 0;
+        }
+        g_iBallOwner = (int)(next() % 23);
+        g_iPhase = trial & 1 ? PHASE_B_MOVES : PHASE_A_MOVES;
+        CountContacts();
+        int expect[MATCH_PLAYERS] = {};
+        const int first = g_iPhase == PHASE_A_MOVES ? 0 : 11;
+        for (int p = first; p < first + 11; ++p) {
+            if (g_aPlayer[p].m_iStunTurns > 0 || g_iBallOwner == p + 1)
+                continue;
+            for (int i = 0; i < MATCH_PLAYERS; ++i) {
+                if (i == p)
+                    continue;
+                if (PointDistance(PlayerPos(i), PlayerPos(p)) <=
+                    (g_aPlayer[i].m_fReach + g_aPlayer[p].m_fReach) * 0.5f) {
+                    expect[p] += 1;
+                    expect[i] += 1;
+                    break;
+                }
+            }
+        }
+        for (int p = 0; p < MATCH_PLAYERS; ++p)
+            ASSERT_EQ(g_aPlayer[p].m_iContacts, expect[p]) << "trial " << trial << " player " << p;
+    }
+}
+
 TEST_F(SimTest, KeeperIgnoresABallBehindHimInBothHalves)
 {
     for (int half = 1; half <= 2; ++half) {
@@ -220,6 +292,8 @@ struct AccCase {
     bool accurate;
     int drawsUsed;
 };
+// The case prints as its name, so the test list and ctest show no byte dump.
+void PrintTo(const AccCase& c, std::ostream* os) { *os << c.name; }
 
 class Accuracy : public SimTest, public ::testing::WithParamInterface<AccCase> {};
 
@@ -451,6 +525,16 @@ TEST_F(SimTest, ShotCrossesGoalMouthPlane)
     EXPECT_TRUE(SegmentCrossesPlane(D3DXVECTOR3(10, 0, 40), D3DXVECTOR3(4.5f, 0, 90), tri));   // unbounded
     EXPECT_FALSE(SegmentCrossesPlane(D3DXVECTOR3(10, 0, 40), D3DXVECTOR3(5, 0, 40), tri));
     EXPECT_FALSE(SegmentCrossesPlane(D3DXVECTOR3(10, 0, 40), D3DXVECTOR3(10, 0, 60), tri));  // parallel
+    // "Parallel" is |dot(segment, normal)| < 0.00001 with the normal the edges' cross product
+    // (length 36.7 here), not a unit one: a segment 16 float steps long across the line, from 8
+    // steps before it to 8 beyond (7.6e-6 m), is no parallel one and crosses at its middle.
+    float before = 4.5f, beyond = 4.5f;
+    for (int k = 0; k < 8; ++k) {
+        before = std::nextafter(before, 10.0f);
+        beyond = std::nextafter(beyond, 0.0f);
+    }
+    ASSERT_LT(before - beyond, 0.00001f);
+    EXPECT_TRUE(SegmentCrossesPlane(D3DXVECTOR3(before, 0, 40), D3DXVECTOR3(beyond, 0, 40), tri));
 }
 
 }  // namespace

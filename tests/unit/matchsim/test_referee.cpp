@@ -16,6 +16,8 @@ struct OutCase {
     bool pending;
     float bx, bz;          // where the ball is placed
 };
+// The case prints as its name, so the test list and ctest show no byte dump.
+void PrintTo(const OutCase& c, std::ostream* os) { *os << c.name; }
 
 class BallOut : public SimTest, public ::testing::WithParamInterface<OutCase> {};
 
@@ -149,6 +151,8 @@ struct FoulCase {
     float fitness, stamina, cap;
     int knock, injury;
 };
+// The case prints as its name, so the test list and ctest show no byte dump.
+void PrintTo(const FoulCase& c, std::ostream* os) { *os << c.name; }
 
 class Fouls : public SimTest, public ::testing::WithParamInterface<FoulCase> {};
 

@@ -82,7 +82,9 @@ TEST_F(SimTest, MovementPhaseLengthOvertimeAndClock)
     while (g_iPhase == PHASE_B_MOVES && frames < 400) {
         OnMatchFrame(headless::STEP);
         ++frames;
-        if (frames == 35) EXPECT_EQ(g_bMoveOvertime, 1);
+        if (frames == 35) {
+            EXPECT_EQ(g_bMoveOvertime, 1);
+        }
     }
     EXPECT_GT(frames, 31);
     EXPECT_EQ(g_iPhase, PHASE_A_PLANS);
@@ -221,13 +223,13 @@ static MatchResult PlayWholeMatch(uint32_t seed, int minutes)
 
 TEST(WholeMatch, RunsToFullTimeDeterministically)
 {
-    MatchResult a = PlayWholeMatch(6, 45);
+    MatchResult a = PlayWholeMatch(0, 45);
     EXPECT_EQ(a.counters.screen, SCREEN_FRIENDLY_RESULT);
     EXPECT_EQ(g_iHalf, 3);
     EXPECT_GT(a.counters.goals, 0);
     EXPECT_GT(a.counters.throwIns + a.counters.corners + a.counters.goalKicks, 0);
     EXPECT_GT(a.counters.events[EVENT_TACKLE] + a.counters.fouls, 0);
-    MatchResult b = PlayWholeMatch(6, 45);
+    MatchResult b = PlayWholeMatch(0, 45);
     EXPECT_EQ(a.hash, b.hash);
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.score[0], b.score[0]);
@@ -239,5 +241,29 @@ TEST(WholeMatch, RunsToFullTimeDeterministically)
                 a.frames, a.score[0], a.score[1], a.counters.goals, a.counters.throwIns, a.counters.corners,
                 a.counters.goalKicks, a.counters.offsides, a.counters.fouls);
 }
+
+// Every seed reaches full time with restarts and tackles on the way, and plays the same twice.
+// Seeds 3 and 15 once stalled in a restart whose taker walked into a standing opponent turn
+// after turn (the stopped clock of a long stoppage then never reached full time).
+class WholeMatchSeed : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(WholeMatchSeed, ReachesFullTimeTheSameTwice)
+{
+    const uint32_t seed = GetParam();
+    MatchResult a = PlayWholeMatch(seed, 45);
+    EXPECT_EQ(a.counters.screen, SCREEN_FRIENDLY_RESULT);
+    EXPECT_EQ(g_iHalf, 3);
+    EXPECT_EQ(g_iClockMinutes, 90);
+    EXPECT_GT(a.counters.throwIns + a.counters.corners + a.counters.goalKicks, 0);
+    EXPECT_GT(a.counters.events[EVENT_TACKLE] + a.counters.fouls, 0);
+    MatchResult b = PlayWholeMatch(seed, 45);
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_EQ(a.frames, b.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, WholeMatchSeed, ::testing::Range(0u, 16u),
+                         [](const ::testing::TestParamInfo<uint32_t>& i) {
+                             return "Seed" + std::to_string(i.param);
+                         });
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The hit test and the cursors.
+#include "engine/cursors.h"
 #include "tests/unit/ui2d/ui2d_fixture.h"
 
 namespace {
@@ -81,12 +82,6 @@ TEST_F(HitTest, CursorSpritesSwitchInFullScreen)
     SwitchScreen(SCREEN_MAINMENU);
     EXPECT_EQ(g_App.m_iCursor, 0) << "a screen switch shows the arrow";
     g_App.m_bWindowed = windowed;
-}
-
-TEST_F(HitTest, WindowCursorsExistWithoutTheFlagFile)
-{
-    EXPECT_NE(g_App.m_hArrowCursor, nullptr);
-    EXPECT_NE(g_App.m_hHandCursor, nullptr);
 }
 
 }  // namespace

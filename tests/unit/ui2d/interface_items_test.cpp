@@ -153,11 +153,13 @@ TEST_F(ItemsTest, PicturesPlacedAndReloadedInPlace)
     ASSERT_EQ(SprLockTexture(s->m_pTexture, &bits, &pitch), S_OK);
     uint16_t texel;
     memcpy(&texel, bits, 2);
+    SprUnlockTexture(s->m_pTexture);
     EXPECT_EQ(texel, 0xF800) << "red";
     ReloadSpriteTexture(50, blue.c_str());
     ASSERT_TRUE(s->IsLoaded());
     ASSERT_EQ(SprLockTexture(s->m_pTexture, &bits, &pitch), S_OK);
     memcpy(&texel, bits, 2);
+    SprUnlockTexture(s->m_pTexture);
     EXPECT_EQ(texel, 0x001F) << "blue now";
     EXPECT_FLOAT_EQ(s->m_fX, 0.0f);
     EXPECT_EQ(s->m_rcBounds.right, 100) << "same place, same size";
@@ -221,8 +223,35 @@ TEST_F(ItemsTest, DeviceResetKeepsTheGeometry)
     ASSERT_NE(S(70)->m_pVB, nullptr);
     const std::vector<uint8_t>* dev = SprVertexBufferBytes(S(70)->m_pVB);
     ASSERT_NE(dev, nullptr);
-    ASSERT_EQ(dev->size(), before.size() * sizeof(ScreenVertex));
-    EXPECT_EQ(memcmp(dev->data(), before.data(), dev->size()), 0) << "uploaded again after the reset";
+    ASSERT_GE(dev->size(), before.size() * sizeof(ScreenVertex));
+    EXPECT_EQ(memcmp(dev->data(), before.data(), before.size() * sizeof(ScreenVertex)), 0)
+        << "uploaded again after the reset";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemsTest, DeviceChangeBringsPicturesAndLabelsBack)
+{
+    std::string red = WriteFixture("red4.tga", SolidTga(8, 8, 0, 0, 255));
+    UseWhiteText();
+    SetLabel(90, 10, 10, 1, "Back", 0);
+    g_iSpriteTexWidth = g_iSpriteTexHeight = 8;
+    LoadSpriteImage(91, 50, 50, 8, 8, red.c_str(), *MakeRect(0, 0, 8, 8), 0);
+    S(92)->Release();
+    g_App.ReleaseDeviceResources();
+    g_App.DestroyDeviceResources();
+    EXPECT_FALSE(S(90)->IsLoaded());
+    EXPECT_FALSE(S(91)->IsLoaded());
+    g_App.CreateDeviceResources();
+    g_App.RestoreDeviceResources();
+    ASSERT_TRUE(S(90)->IsLoaded());
+    ASSERT_TRUE(S(91)->IsLoaded());
+    EXPECT_NE(S(91)->m_pTexture, nullptr);
+    EXPECT_EQ(S(90)->m_nTriangles, 16u) << "shadow and letters";
+    EXPECT_EQ(S(91)->m_rcBounds.left, 50);
+    EXPECT_FALSE(S(92)->IsLoaded()) << "a released sprite stays empty";
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ TEST_F(TextLayoutTest, TwoLettersInFont0)
     EXPECT_EQ(s->m_rcBounds.bottom, 24);
     const std::vector<uint8_t>* dev = SprVertexBufferBytes(s->m_pVB);
     ASSERT_NE(dev, nullptr);
-    EXPECT_EQ(dev->size(), 12u * sizeof(ScreenVertex)) << "the device copy holds what the layout made";
+    ASSERT_GE(dev->size(), 12u * sizeof(ScreenVertex));
+    EXPECT_EQ(memcmp(dev->data(), s->m_aVertices.data(), 12u * sizeof(ScreenVertex)), 0)
+        << "the device copy holds what the layout made";
 }
 
 TEST_F(TextLayoutTest, LineFeedsReturnToTheStartAndDropOneLine)

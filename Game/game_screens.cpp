@@ -1,0 +1,11 @@
+// Every screen builder the game has, by screen number. A screen without a builder here is
+// switched to with nothing on it.
+#include "Game/game_screens.h"
+
+#include "engine/screens.h"
+#include "Game/match/match_screen.h"
+
+void RegisterGameScreens()
+{
+    RegisterScreenBuilder(SCREEN_MATCH, ShowMatchScreen);
+}

@@ -1,0 +1,72 @@
+// The match screen (screen 12): its builder with the heads-up items and the start-up order of a
+// match, the frame callback that runs the simulation on the framework's frame time, and the
+// hooks through which the screen's other pieces (input, panels, saved games, kits) join in.
+#pragma once
+
+#include <cstdint>
+
+// Heads-up items of the match screen, by sprite number.
+enum MatchItem {
+    ITEM_TEAM_A_NAME = 10,
+    ITEM_TEAM_A_SCORE = 11,
+    ITEM_TEAM_B_NAME = 20,
+    ITEM_TEAM_B_SCORE = 21,
+    ITEM_LOGO = 23,
+    ITEM_CLOCK = 31,
+    ITEM_PHASE_LINE = 32,
+    ITEM_PLAYER_LINE = 33,
+    ITEM_BANNER = 34,
+    ITEM_TICKER_FIRST = 37,          // 37-46
+    ITEM_PEER_LEFT = 50,
+    ITEM_CHAT_LINE = 70,
+    ITEM_CHAT_ENTRY = 71,
+    ITEM_CHAT_PROMPT = 72,
+    ITEM_END_TURN_CAPTION = 100,
+    ITEM_PASS_BUTTON_CAPTION = 101,
+    ITEM_OPTIONS_CAPTION = 102,
+    ITEM_END_TURN_PICTURE = 1000,
+    ITEM_PASS_PICTURE = 1001,
+    ITEM_OPTIONS_PICTURE = 1002,
+    ITEM_SUB_BUTTON_CAPTION = 1003,
+    ITEM_SUB_BUTTON_PICTURE = 1004,
+};
+
+constexpr int TICKER_SLOTS = 10;
+constexpr int CHAT_INPUT_SIZE = 37;
+constexpr int CHAT_LINE_SIZE = 56;
+constexpr int CHAT_HISTORY_LINES = 10;
+
+// The ticker's slots (the ticker itself moves them; the builder frees them).
+extern uint8_t g_abTickerBusy[TICKER_SLOTS];
+extern float g_afTickerX[TICKER_SLOTS];
+
+// The chat of a network match: what is being typed, the line shown in item 70 (a three-character
+// prefix, then the text) and the received lines, newest first.
+extern char g_szChatInput[CHAT_INPUT_SIZE];
+extern char g_szChatLine[CHAT_LINE_SIZE];
+extern char g_aszChatHistory[CHAT_HISTORY_LINES][CHAT_INPUT_SIZE];
+
+// The screen's pieces that live elsewhere. Each is skipped while null, so the screen runs with
+// whatever exists: the pieces' own sinks (installed right after the engine's, so theirs win),
+// the input handler, the info and bench panels, loading a saved game (false when the slot could
+// not be read) and the number textures of a loaded game.
+struct MatchScreenHooks {
+    void (*pfnInstallSinks)();
+    void (*pfnOnMatchEvent)(int message);
+    void (*pfnCreateMatchPanels)();
+    bool (*pfnLoadGame)(int slot);
+    void (*pfnApplyNumberTextures)();
+};
+inline MatchScreenHooks g_MatchScreenHooks{};
+
+// The builder of SCREEN_MATCH (registered by RegisterGameScreens).
+int ShowMatchScreen();
+// The screen's update handler: the simulation's frame (network and debug fixed steps, the
+// pause) on the framework's frame time, which it overwrites for those steps.
+void OnMatchScreenFrame(float dt);
+// The screen's event handler: hands every event to the input handler hook.
+void OnMatchScreenEvent(int message);
+
+// Fills the simulation's sinks with the engine's functions (sounds, interface items, texts,
+// the scene, the screen switch). The builder calls it; tests may replace single entries after.
+void InstallMatchEngineSinks();

@@ -1,0 +1,147 @@
+// The match level's 3-D frame: 22 animated players with shadows in the stadium, on the OpenGL
+// device offscreen (frames per second) and on the null device (the frame's CPU cost); the time
+// to load the level lists; the peak resident memory with the level loaded.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/app.h"
+#include "engine/core/camera.h"
+#include "engine/scene3d.h"
+#include "engine/screens.h"
+#include "tests/support/driver.h"
+
+namespace {
+
+void InDataFolder()
+{
+    std::error_code ec;
+    std::filesystem::current_path(KESTRANE_DATA_DIR, ec);
+}
+
+void LoadLists()
+{
+    g_pfnLevelStepFrame = []() -> HRESULT { return S_OK; };
+    g_pfnLevelSleep = [](int) {};
+    FreeAllModelInstances();
+    FreeAllMeshes();
+    SetLevelLoadState({0, 0, 2, 0});
+    LoadLevelList("level\\e_mesh.txt", 1);
+    LoadLevelList("level\\e_tex.txt", 1);
+    LevelLoadState st = GetLevelLoadState();
+    st.done = 0;
+    SetLevelLoadState(st);
+    g_nMeshCount = 0;
+    LoadLevelList("level\\e_mesh.txt", 0);
+    LoadLevelList("level\\e_tex.txt", 0);
+}
+
+void BuildMatchScene()
+{
+    SetSceneDevice(nullptr);
+    RestoreScene3D();
+    g_pfnRenderScene3D = DrawScene;
+    LoadLists();
+    LoadLevelObjects("level\\football.obj");
+    int player = FindMeshByName("xdata\\player.x");
+    ClearMorphFrameTables();
+    for (int s = 0; s < 12; ++s) LoadAnxAnimation(g_aMorphSlotStart[s].file, player, s);
+    for (int i = 0; i < 22; ++i) {
+        int m = CreateModelInstance("xdata\\player.x", i < 11 ? "textures\\rplayer.tga" : "textures\\yplayer.tga",
+                                    20.0f + 8.0f * static_cast<float>(i % 11), 0, i < 11 ? 30.0f : 54.0f, 0, 1.57f, 0, 0.027f);
+        InitModelMorphState(m);
+        ModelInstance* r = GetModelInstance(m);
+        r->m_iMorphSlot = 1;
+        r->m_bCastShadow = 1;
+        r->m_bShadowDirty = 1;
+    }
+    g_iShadowTextureMesh = FindMeshByName("textures\\shadow.tga");
+    g_iShadowModeForTests = 2;
+    g_fDrawDistance = 2000.0f;
+    g_vEye = D3DXVECTOR3(59.47f, 28.0f, -22.0f);
+    g_vLookAt = D3DXVECTOR3(59.47f, 0.0f, 38.0f);
+    g_bScene3D = 1;
+    g_bScreenReady = 1;
+    g_fSceneFrameTimeForTests = 0.02f;
+}
+
+void TearDownScene(GameDriver& driver)
+{
+    g_pfnRenderScene3D = nullptr;
+    g_fSceneFrameTimeForTests = -1.0f;
+    g_iShadowModeForTests = -1;
+    FreeAllModelInstances();
+    FreeAllMorphFrames();
+    ReleaseScene3D();
+    FreeAllMeshes();
+    driver.Stop();
+}
+
+double PeakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// Whole frames of the loop (animation step, culling, drawing, shadows, present).
+void RunSceneFrames(benchmark::State& state, bool nullDevice)
+{
+    InDataFolder();
+    GameDriver driver;
+    DriverOptions opts;
+    opts.nullDevice = nullDevice;
+    if (!driver.Start(opts)) {
+        state.SkipWithError("no device");
+        return;
+    }
+    BuildMatchScene();
+    driver.RunFrame(0.02);
+    int frames = 0;
+    for (auto _ : state) {
+        AdvanceEffects();
+        // Moving players: their shadows are rebuilt every frame, as in the movement phase.
+        for (int i = 0; i < MAX_MODEL_INSTANCES; ++i) {
+            ModelInstance* r = GetModelInstance(i);
+            if (r->m_bInUse && r->m_bMorph) {
+                r->m_vPos.x += 0.01f;
+                MarkModelMoved(r);
+            }
+        }
+        driver.RunFrame(0.02);
+        ++frames;
+    }
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["objects"] = g_App.m_iObjectsDrawn;
+    state.counters["peak_rss_mb"] = PeakRssMb();
+    TearDownScene(driver);
+}
+
+void BM_MatchSceneFrameGl(benchmark::State& state) { RunSceneFrames(state, false); }
+void BM_MatchSceneFrameNull(benchmark::State& state) { RunSceneFrames(state, true); }
+
+// The level lists (every model and picture) into the mesh table, on the null device.
+void BM_LevelListLoad(benchmark::State& state)
+{
+    InDataFolder();
+    GameDriver driver;
+    if (!driver.Start()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    SetSceneDevice(nullptr);
+    for (auto _ : state) LoadLists();
+    state.counters["slots"] = g_nMeshCount;
+    state.counters["peak_rss_mb"] = PeakRssMb();
+    FreeAllMeshes();
+    driver.Stop();
+}
+
+}  // namespace
+
+BENCHMARK(BM_MatchSceneFrameGl)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_MatchSceneFrameNull)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_LevelListLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_MAIN();

@@ -1,0 +1,276 @@
+// The game's own picture loader: TGA kinds, origins, run-length packets, broken files; JPEG.
+#include <turbojpeg.h>
+
+#include "engine/picture_texture.h"
+#include "platform/d3dx/d3dx_texture.h"
+#include "platform/d3dx/tga_reader.h"
+#include "platform/jpeg/jpeg_lib.h"
+#include "tests/unit/ui2d/ui2d_fixture.h"
+
+namespace {
+
+// Texel (x, y) of a loaded picture as 16 or 32 bits.
+uint32_t Texel(const PictureTexture& t, int x, int y)
+{
+    uint8_t* bits;
+    int pitch;
+    if (FAILED(SprLockTexture(t.pTexture, &bits, &pitch)))
+        return 0xDEADBEEF;
+    uint32_t v = 0;
+    memcpy(&v, bits + y * pitch + x * (t.Format == D3DFMT_A8R8G8B8 ? 4 : 2), t.Format == D3DFMT_A8R8G8B8 ? 4 : 2);
+    SprUnlockTexture(t.pTexture);
+    return v;
+}
+
+void Px(std::vector<uint8_t>& t, std::initializer_list<int> bytes)
+{
+    for (int b : bytes)
+        t.push_back(static_cast<uint8_t>(b));
+}
+
+class PictureTest : public UiTest {
+protected:
+    int Load(const std::vector<uint8_t>& bytes, PictureTexture* t, bool jpeg = false)
+    {
+        int r = LoadPictureTextureBytes(g_App.m_pDevice, bytes.data(), bytes.size(), jpeg, t);
+        if (r == 0)
+            m_aLoaded.push_back(t->pTexture);
+        return r;
+    }
+    void TearDown() override
+    {
+        for (GfxTexture*& t : m_aLoaded)
+            SprReleaseTexture(&t);
+        UiTest::TearDown();
+    }
+    std::vector<GfxTexture*> m_aLoaded;
+};
+
+TEST(TgaTexels, ConversionTable)
+{
+    EXPECT_EQ(TgaBgrTo565(255, 255, 255), 0xFFDF);
+    EXPECT_EQ(TgaBgrTo565(8, 8, 8), 0x0841);
+    EXPECT_EQ(Tga555To565(0x7FFF), 0xFFDF) << "16-bit white converted, not copied";
+    EXPECT_EQ(Tga555To565(0x7C00), 0xF800);
+    EXPECT_EQ(Tga555To565(0x001F), 0x001F);
+}
+
+TEST_F(PictureTest, EachKindAndOrigin)
+{
+    struct Case { const char* what; std::vector<uint8_t> file; int32_t format; uint32_t topLeft, bottomRight; };
+    std::vector<Case> cases;
+    {   // 2x2, 24-bit, bottom-up: the first file row is the bottom row.
+        std::vector<uint8_t> t = TgaHeader(2, 2, 2, 24, false);
+        Px(t, {255, 0, 0, 0, 0, 0, /* row 2: */ 0, 0, 255, 0, 255, 0});
+        cases.push_back({"24-bit bottom-up", t, D3DFMT_R5G6B5, 0xF800, 0x0000});
+    }
+    {
+        std::vector<uint8_t> t = TgaHeader(2, 2, 2, 24, true, 3);
+        Px(t, {255, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0});
+        cases.push_back({"24-bit top-down with an image ID", t, D3DFMT_R5G6B5, 0x001F, 0x07C0});
+    }
+    {
+        std::vector<uint8_t> t = TgaHeader(2, 2, 1, 32, true);
+        Px(t, {1, 2, 3, 4, 5, 6, 7, 8});
+        cases.push_back({"32-bit keeps B,G,R,A", t, D3DFMT_A8R8G8B8, 0x04030201, 0x08070605});
+    }
+    {
+        std::vector<uint8_t> t = TgaHeader(2, 1, 1, 16, true);
+        Px(t, {0x00, 0x7C});
+        cases.push_back({"16-bit red converted", t, D3DFMT_R5G6B5, 0xF800, 0xF800});
+    }
+    {   // RLE: 0x83 + one pixel = 4 copies; 0x01 + two raw pixels.
+        std::vector<uint8_t> t = TgaHeader(10, 3, 2, 24, true);
+        Px(t, {0x83, 0, 0, 255, 0x01, 255, 0, 0, 0, 255, 0});
+        cases.push_back({"run-length packets, one across the row end", t, D3DFMT_R5G6B5, 0xF800, 0x07C0});
+    }
+    {
+        std::vector<uint8_t> t = TgaHeader(10, 2, 1, 32, false);
+        Px(t, {0x81, 9, 8, 7, 6});
+        cases.push_back({"run-length 32-bit", t, D3DFMT_A8R8G8B8, 0x06070809, 0x06070809});
+    }
+    for (const Case& c : cases) {
+        PictureTexture t;
+        ASSERT_EQ(Load(c.file, &t), 0) << c.what;
+        EXPECT_EQ(t.Format, c.format) << c.what;
+        EXPECT_EQ(Texel(t, 0, 0), c.topLeft) << c.what;
+        EXPECT_EQ(Texel(t, t.nTexWidth - 1, t.nTexHeight - 1), c.bottomRight) << c.what;
+        EXPECT_FLOAT_EQ(t.fUScale, 1.0f) << c.what;
+    }
+}
+
+TEST_F(PictureTest, BottomUpFourRowsLandsFirstRowLast)
+{
+    std::vector<uint8_t> t = TgaHeader(2, 1, 4, 24, false);
+    Px(t, {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    PictureTexture p;
+    ASSERT_EQ(Load(t, &p), 0);
+    EXPECT_EQ(Texel(p, 0, 3), 0xFFDFu);
+    EXPECT_EQ(Texel(p, 0, 0), 0u);
+}
+
+TEST_F(PictureTest, PowerOfTwoDeviceGivesALargerTextureAndScales)
+{
+    NullDevice* dev = driver.Null();
+    ASSERT_NE(dev, nullptr);
+    dev->m_Caps.TextureCaps |= D3DPTEXTURECAPS_POW2;
+    std::vector<uint8_t> t = TgaHeader(2, 100, 50, 24, true);
+    t.resize(t.size() + 100 * 50 * 3, 0x80);
+    PictureTexture p;
+    ASSERT_EQ(Load(t, &p), 0);
+    EXPECT_EQ(p.nTexWidth, 128);
+    EXPECT_EQ(p.nTexHeight, 64);
+    EXPECT_FLOAT_EQ(p.fUScale, 0.78125f);
+    EXPECT_FLOAT_EQ(p.fVScale, 0.78125f);
+    EXPECT_EQ(Texel(p, 100, 0), 0u) << "texels outside the picture stay as created";
+    EXPECT_NE(Texel(p, 99, 49), 0u);
+    dev->m_Caps.TextureCaps &= ~D3DPTEXTURECAPS_POW2;
+}
+
+TEST_F(PictureTest, LargerThanTheDeviceIsCroppedNotOverrun)
+{
+    NullDevice* dev = driver.Null();
+    DWORD oldW = dev->m_Caps.MaxTextureWidth, oldH = dev->m_Caps.MaxTextureHeight;
+    dev->m_Caps.MaxTextureWidth = dev->m_Caps.MaxTextureHeight = 4;
+    std::vector<uint8_t> t = TgaHeader(10, 9, 9, 24, false);
+    Px(t, {0xFF, 1, 2, 3});   // one packet of 128 (cut at the 81st pixel)
+    PictureTexture p;
+    ASSERT_EQ(Load(t, &p), 0);
+    EXPECT_EQ(p.nTexWidth, 4);
+    EXPECT_EQ(p.nTexHeight, 4);
+    EXPECT_FLOAT_EQ(p.fUScale, 1.0f);
+    dev->m_Caps.MaxTextureWidth = oldW;
+    dev->m_Caps.MaxTextureHeight = oldH;
+}
+
+TEST_F(PictureTest, BrokenAndUnreadableFilesFailCleanly)
+{
+    struct Case { const char* what; std::vector<uint8_t> file; };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}});
+    cases.push_back({"short header", {0, 0, 2, 0, 0}});
+    {
+        std::vector<uint8_t> t = TgaHeader(3, 2, 2, 8, true);
+        t.resize(t.size() + 4);
+        cases.push_back({"grey is left to the general loader", t});
+    }
+    {
+        std::vector<uint8_t> t = TgaHeader(1, 2, 2, 8, true);
+        cases.push_back({"colour-mapped", t});
+    }
+    {
+        std::vector<uint8_t> t = TgaHeader(2, 2, 2, 8, true);
+        t.resize(t.size() + 8);
+        cases.push_back({"8 bits in a true-colour type", t});
+    }
+    {
+        std::vector<uint8_t> t = TgaHeader(2, 0, 2, 24, true);
+        cases.push_back({"zero width", t});
+    }
+    {
+        std::vector<uint8_t> t = TgaHeader(2, 2, 2, 24, true, 200);
+        cases.push_back({"image ID beyond the end", std::vector<uint8_t>(t.begin(), t.begin() + 100)});
+    }
+    {
+        std::vector<uint8_t> t = TgaHeader(2, 2, 2, 24, true);
+        t[1] = 1;
+        t[5] = 0xFF;
+        t[6] = 0xFF;
+        t[7] = 24;
+        cases.push_back({"colour map beyond the end", t});
+    }
+    {
+        std::vector<uint8_t> t = TgaHeader(10, 4, 4, 24, true);
+        Px(t, {0x83, 1, 2, 3, 0x05, 1, 2});
+        cases.push_back({"run-length data ends early", t});
+    }
+    for (const Case& c : cases) {
+        PictureTexture p;
+        EXPECT_EQ(Load(c.file, &p), 1) << c.what;
+        EXPECT_EQ(p.pTexture, nullptr) << c.what;
+    }
+    // Every truncation of a good file fails (or still reads, when only the end is missing).
+    std::vector<uint8_t> good = TgaHeader(2, 3, 3, 32, false);
+    good.resize(good.size() + 36, 0x11);
+    for (size_t n = 0; n < good.size(); ++n) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));
+        PictureTexture p;
+        EXPECT_EQ(Load(cut, &p), 1) << n;
+    }
+}
+
+std::vector<uint8_t> EncodeJpeg(int w, int h, int pixelFormat, const std::vector<uint8_t>& px, int samp)
+{
+    tjhandle j = tjInitCompress();
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    std::vector<uint8_t> out;
+    if (tjCompress2(j, px.data(), w, 0, h, pixelFormat, &buf, &size, samp, 95, 0) == 0)
+        out.assign(buf, buf + size);
+    tjFree(buf);
+    tjDestroy(j);
+    return out;
+}
+
+TEST_F(PictureTest, JpegColourAndGreyDecodeToBgrThen565)
+{
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 16 * 16; ++i)
+        Px(rgb, {200, 40, 40});
+    std::vector<uint8_t> colour = EncodeJpeg(16, 16, TJPF_RGB, rgb, TJSAMP_444);
+    ASSERT_FALSE(colour.empty());
+    std::vector<uint8_t> bgr;
+    int w = 0, h = 0;
+    ASSERT_TRUE(DecodeJpegBGRMemory(colour.data(), colour.size(), &bgr, &w, &h));
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 16);
+    EXPECT_NEAR(bgr[0], 40, 6);
+    EXPECT_NEAR(bgr[2], 200, 6);
+    PictureTexture p;
+    ASSERT_EQ(Load(colour, &p, true), 0);
+    EXPECT_EQ(p.Format, D3DFMT_R5G6B5);
+    uint32_t t = Texel(p, 5, 5);
+    EXPECT_NEAR(static_cast<int>(t >> 11), 200 >> 3, 1);
+
+    std::vector<uint8_t> grey(8 * 8, 128);
+    std::vector<uint8_t> g = EncodeJpeg(8, 8, TJPF_GRAY, grey, TJSAMP_GRAY);
+    ASSERT_TRUE(DecodeJpegBGRMemory(g.data(), g.size(), &bgr, &w, &h));
+    EXPECT_NEAR(bgr[0], 128, 3);
+    EXPECT_NEAR(bgr[1], 128, 3);
+    EXPECT_NEAR(bgr[2], 128, 3);
+
+    std::vector<uint8_t> cmyk(8 * 8 * 4, 100);
+    std::vector<uint8_t> k = EncodeJpeg(8, 8, TJPF_CMYK, cmyk, TJSAMP_444);
+    ASSERT_FALSE(k.empty());
+    EXPECT_FALSE(DecodeJpegBGRMemory(k.data(), k.size(), &bgr, &w, &h)) << "four channels are refused";
+    std::vector<uint8_t> cut(colour.begin(), colour.begin() + 40);
+    EXPECT_FALSE(DecodeJpegBGRMemory(cut.data(), cut.size(), &bgr, &w, &h));
+}
+
+TEST(JpegSize, OverflowIsCaught)
+{
+    EXPECT_EQ(JpegBgrSize(10, 10), 300u);
+    EXPECT_EQ(JpegBgrSize(0, 10), 0u);
+    EXPECT_EQ(JpegBgrSize(-1, 10), 0u);
+    EXPECT_EQ(JpegBgrSize(65535, 65535), static_cast<size_t>(65535) * 65535 * 3) << "fits in 64 bits";
+}
+
+TEST_F(PictureTest, NamesWithJpgReadAsJpegOthersAsTga)
+{
+    std::vector<uint8_t> rgb(4 * 4 * 3, 90);
+    std::string jpg = WriteFixture("pic.jpg", EncodeJpeg(4, 4, TJPF_RGB, rgb, TJSAMP_444));
+    std::string upper = WriteFixture("PIC.JPG", EncodeJpeg(4, 4, TJPF_RGB, rgb, TJSAMP_444));
+    PictureTexture p;
+    EXPECT_EQ(LoadPictureTextureFile(g_App.m_pDevice, jpg.c_str(), &p), 0);
+    SprReleaseTexture(&p.pTexture);
+    EXPECT_EQ(LoadPictureTextureFile(g_App.m_pDevice, upper.c_str(), &p), 1) << "read as TGA, and refused";
+    // The general loader (the callers' fallback) reads it whatever its name.
+    GfxTexture* tex = nullptr;
+    EXPECT_EQ(D3DXCreateTextureFromFileA(g_App.m_pDevice, upper.c_str(), &tex), S_OK);
+    SprReleaseTexture(&tex);
+    CSprite* s = S(80);
+    EXPECT_EQ(s->Load(g_App.m_pDevice, &g_App.m_Caps, upper.c_str(), 0, SpriteRect{0, 4, 4, 0}, 4, 4, 0, 1), 0);
+    EXPECT_EQ(s->m_bOwnTexture, 0) << "loaded by the general loader";
+}
+
+}  // namespace
