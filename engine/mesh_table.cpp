@@ -317,7 +317,7 @@ HRESULT DrawAllSubsets(CMesh* pMesh)
     auto* dm = pMesh ? static_cast<DeviceMesh*>(pMesh->m_pDeviceMesh) : nullptr;
     if (!dm || !dm->m_pAllIB) return E_FAIL;
     GfxDevice* d = dm->m_pDevice;
-    if (!pMesh->ApplyMaterial(d)) {}
+    pMesh->ApplyMaterial(d);
     d->SetTexture(0, static_cast<GfxTexture*>(pMesh->GetTexture0()));
     d->SetVertexShader(FVF_MESHVERTEX);
     d->SetStreamSource(0, dm->m_pVB, 32);
@@ -379,4 +379,73 @@ HRESULT CreateInstanceMeshBuffers(int instance)
     HRESULT hr = CreateMeshBuffers(r->m_iMesh, 0, 0);
     if (SUCCEEDED(hr)) r->m_iRenderKind = 1;
     return hr;
+}
+
+// ---- Facilities of the slots the game does not call ----
+
+HRESULT LoadMeshWithMaterialTexture(CMesh* pMesh, GfxDevice* pDevice, const char* pszFile)
+{
+    if (!pMesh || !pszFile) return E_FAIL;
+    D3DXMesh* sys = nullptr;
+    D3DXBuffer* mat = nullptr;
+    DWORD nMat = 0;
+    HRESULT hr = LoadLibraryMesh(pszFile, &sys, &mat, &nMat);
+    if (FAILED(hr)) return hr;
+    pMesh->Destroy();
+    pMesh->m_pSysMesh = sys;
+    CopyMaterialFromBuffer(pMesh, mat, nMat);
+    if (mat && pMesh->m_ppTextures) {
+        const auto* mats = static_cast<const D3DXMATERIAL*>(mat->GetBufferPointer());
+        if (mats[0].pTextureFilename) pMesh->m_ppTextures[0] = LoadGeneralTexture(pDevice, mats[0].pTextureFilename);
+    }
+    if (mat) mat->Release();
+    return S_OK;
+}
+
+HRESULT ComputeMeshNormals(CMesh* pMesh, DWORD fvf)
+{
+    if (!pMesh || !fvf || !pMesh->m_pSysMesh) return E_FAIL;
+    D3DXMesh* sys = AsSysMesh(pMesh->m_pSysMesh);
+    // Area-weighted face normals summed per vertex.
+    std::vector<D3DXVECTOR3> acc(sys->m_aVertices.size(), D3DXVECTOR3(0, 0, 0));
+    for (size_t f = 0; f + 2 < sys->m_aIndices.size(); f += 3) {
+        const D3DXMeshVertex& a = sys->m_aVertices[sys->m_aIndices[f]];
+        const D3DXMeshVertex& b = sys->m_aVertices[sys->m_aIndices[f + 1]];
+        const D3DXMeshVertex& c = sys->m_aVertices[sys->m_aIndices[f + 2]];
+        D3DXVECTOR3 u(b.px - a.px, b.py - a.py, b.pz - a.pz), v(c.px - a.px, c.py - a.py, c.pz - a.pz);
+        D3DXVECTOR3 n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+        for (int k = 0; k < 3; ++k) {
+            D3DXVECTOR3& s = acc[sys->m_aIndices[f + k]];
+            s.x += n.x; s.y += n.y; s.z += n.z;
+        }
+    }
+    for (size_t i = 0; i < acc.size(); ++i) {
+        D3DXVECTOR3 n;
+        D3DXVec3Normalize(&n, &acc[i]);
+        sys->m_aVertices[i].nx = n.x; sys->m_aVertices[i].ny = n.y; sys->m_aVertices[i].nz = n.z;
+    }
+    if (pMesh->m_pDeviceMesh) {
+        GfxDevice* dev = static_cast<DeviceMesh*>(pMesh->m_pDeviceMesh)->m_pDevice;
+        if (FAILED(pMesh->RestoreDeviceMesh(dev))) return E_FAIL;
+    }
+    return S_OK;
+}
+
+// Subset 0 with the slot's own material and the texture of `pTexture` (itself when null).
+HRESULT DrawMeshSubset0(CMesh* pMesh, const CMesh* pTexture)
+{
+    auto* dm = pMesh ? static_cast<DeviceMesh*>(pMesh->m_pDeviceMesh) : nullptr;
+    if (!dm) return E_FAIL;
+    pMesh->ApplyMaterial(dm->m_pDevice);
+    pMesh->SetTextureFrom(dm->m_pDevice, pTexture ? pTexture : pMesh);
+    return pMesh->DrawFirstSubset();
+}
+
+// Every subset with its material: the opaque ones (diffuse alpha at least 1) and/or the others.
+HRESULT DrawMeshSubsets(CMesh* pMesh, bool bOpaque, bool bAlpha)
+{
+    if (!pMesh || !pMesh->m_pDeviceMesh) return E_FAIL;
+    bool opaque = !pMesh->m_pMaterials || pMesh->m_pMaterials[0].Diffuse.a >= 1.0f;
+    if ((opaque && bOpaque) || (!opaque && bAlpha)) return DrawAllSubsets(pMesh);
+    return S_OK;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/app.h"
 #include "engine/core/camera.h"
+#include "engine/core/options.h"
 #include "engine/core/utils.h"
 #include "engine/scene3d.h"
 #include "platform/d3dx/vshader.h"
@@ -181,6 +182,25 @@ void SetShaderLighting(bool on)
     }
 }
 
+// Before the first draw of a frame in the shader-lighting mode: its matrix and the three lights
+// (the preferred ones still on, then the highest-numbered lights on for the places left).
+void RefreshShaderLighting()
+{
+    D3DXMatrixMultiply(&s_matLightViewProj, &(GameAppExists() ? g_App.m_matView : g_matSceneView),
+                       &(GameAppExists() ? g_App.m_matProj : g_matSceneProj));
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        int j = s_aiPreferredLights[i];
+        if (j > 0 && j < MAX_SCENE_LIGHTS && g_abLightOn[j]) s_aiChosenLights[n++] = j;
+    }
+    for (int j = MAX_SCENE_LIGHTS - 1; j > 0 && n < 3; --j) {
+        bool taken = false;
+        for (int k = 0; k < n; ++k) taken = taken || s_aiChosenLights[k] == j;
+        if (g_abLightOn[j] && !taken) s_aiChosenLights[n++] = j;
+    }
+    while (n < 3) s_aiChosenLights[n++] = 0;
+}
+
 // ---- Fog ----
 
 void SetupFog()
@@ -192,10 +212,15 @@ void SetupFog()
     s_fFogDensity = 1.0f;
     s_fFogStart = 1.0f + 0.41f * (2000.0f - 1.0f);
     s_fFogEnd = 1.0f + 0.87f * (2000.0f - 1.0f);
-    int mode = GameAppExists() ? 0 : 0;
+    // Table fog, vertex fog or none, by the options' spare field (w-fog decides start and end).
+    const int mode = g_Options.m_iSpare10;
+    if (!(caps.RasterCaps & 0x00100000u)) {   // no w-fog: depth-based values
+        s_fFogStart = 0.41f;
+        s_fFogEnd = 0.87f;
+    }
     s_bTableFog = mode == 0;
     s_bRangeFog = mode == 1;
-    g_bFogOn = 1;
+    g_bFogOn = (mode == 0 || mode == 1) ? 1 : 0;
 }
 
 void ApplyFog()

@@ -37,6 +37,12 @@ HRESULT CreateInstanceMeshBuffers(int instance);
 extern int (*g_pfnLoadMeshPictureTexture)(CMesh* pMesh, GfxDevice* pDevice, const char* pszFile);
 // Draws every subset of a slot's device copy (the frame-hierarchy facility; not used).
 HRESULT DrawAllSubsets(CMesh* pMesh);
+// Facilities the game does not call: a model whose texture 0 comes from its material's texture
+// file (no own geometry), recomputed normals, and the subset draws of the device copy.
+HRESULT LoadMeshWithMaterialTexture(CMesh* pMesh, GfxDevice* pDevice, const char* pszFile);
+HRESULT ComputeMeshNormals(CMesh* pMesh, DWORD fvf);
+HRESULT DrawMeshSubset0(CMesh* pMesh, const CMesh* pTexture);
+HRESULT DrawMeshSubsets(CMesh* pMesh, bool bOpaque, bool bAlpha);
 // Live device copies and textures made by the mesh loaders (leak checks in tests).
 int SceneLiveMeshObjects();
 
@@ -142,6 +148,7 @@ void RemovePointLight(int slot);
 void SwingLight();
 void AdvanceFishTimer();
 void SetShaderLighting(bool on);
+void RefreshShaderLighting();
 // The sprite layer's re-layout of one sprite at its last position (MoveSprite); null: nothing.
 extern void (*g_pfnRefreshSprite)(int sprite);
 // The scene's part of the device restore (hooks, blend cache reset, lights, the five shaders)

@@ -103,6 +103,8 @@ void DrawModelInstance(ModelInstance* pRec)
         break;
     case 1:
         if (g_bShaderLighting) {
+            int drawn = GameAppExists() ? g_App.m_iObjectsDrawn : g_iSceneObjectsDrawn;
+            if (drawn == 0) RefreshShaderLighting();
             pRec->m_iRenderKind = 3;
             DrawWithShader(pRec);
             pRec->m_iRenderKind = 1;
