@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/utils.h"
+#include "platform/d3dx/xfile.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -61,6 +62,8 @@ TEST(LevelListSplit, LineEndRules)
     };
     for (const Case& c : cases) EXPECT_EQ(Names(c.text), c.names) << c.text;
 }
+
+D3DXMesh* AsSysMeshForTest(CMesh* m) { return static_cast<D3DXMesh*>(m->m_pSysMesh); }
 
 class LevelListTest : public SceneTest {
 protected:
@@ -141,6 +144,11 @@ TEST_F(LevelListTest, DeviceGatedOperationsAndBuffers)
     EXPECT_EQ(CreateMeshBuffers(0, 0, 0), S_OK);
     EXPECT_EQ(m->m_pVB, vb);                       // kept without recreate
     EXPECT_EQ(CreateMeshBuffers(1, 0, 0), E_FAIL);  // no own vertices
+    // Recomputed normals of the library mesh: the clockwise triangle faces -z.
+    AsSysMeshForTest(m)->m_aVertices[0].nz = 5.0f;
+    EXPECT_EQ(ComputeMeshNormals(m, 0x112), S_OK);
+    EXPECT_FLOAT_EQ(AsSysMeshForTest(m)->m_aVertices[0].nz, -1.0f);
+    EXPECT_EQ(DrawMeshSubset0(m, nullptr), S_OK);
     EXPECT_EQ(m->ReplaceTexture(m_pDevice, nullptr), S_OK);
     EXPECT_EQ(m->GetTexture0(), nullptr);
     FreeAllMeshes();

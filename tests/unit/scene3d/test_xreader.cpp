@@ -156,7 +156,9 @@ TEST_F(XReaderTest, EveryPrefixStopsAtTheEnd)
         CMesh m;
         int r = m.ReadTextXGeometryText(buf.data(), buf.size(), "t.x");
         EXPECT_TRUE(r == 0 || r == 1);
-        if (r == 0) EXPECT_EQ(m.m_nVertexCount, 0);
+        if (r == 0) {
+            EXPECT_EQ(m.m_nVertexCount, 0);
+        }
     }
 }
 
