@@ -77,22 +77,10 @@ void OnMatchScreenFrame(float)
     // The match's step is the framework's frame time: everything of the match (the simulation,
     // the camera, the animations, the ticker) reads it, so the fixed steps overwrite it.
     float& frameTime = g_App.m_fFrameTime;
-    if (!g_bMatchRunning)
-        return;   // an overlay holds the match
-    if (IsNetworkMatch() && (g_iPhase == PHASE_A_MOVES || g_iPhase == PHASE_B_MOVES)) {
-        // At most one fixed step a frame; short frames carry, a long frame's excess is dropped,
-        // so both machines run the same steps whatever their frame rates.
-        float t = frameTime + g_fNetStepCarry;
-        if (t >= NET_STEP) {
-            frameTime = NET_STEP;
-            g_fNetStepCarry = 0.0f;
-        } else {
-            g_fNetStepCarry = t;
-            return;
-        }
-    }
-    if (g_bDebugFixedStep)
-        frameTime = DEBUG_STEP;
+    float step;
+    if (!TakeMatchStep(frameTime, &step))
+        return;   // an overlay holds the match, or a short network frame was carried
+    frameTime = step;
     g_fMatchFrameTime = frameTime;
     g_fCameraFrameTime = frameTime;
     UpdateMatch(frameTime);

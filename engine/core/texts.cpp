@@ -164,8 +164,11 @@ void LoadTextResource(const char* pszFileName) {
 }
 
 int FindText(int iTextId) {
-    for (int i = 0; i < MAX_TEXTS; ++i)
+    // Entries past the loaded ones are all unloaded (id 0), so only the first of them can match.
+    int n = g_iTextCount < MAX_TEXTS ? g_iTextCount : MAX_TEXTS;
+    for (int i = 0; i < n; ++i)
         if (g_aTextTable[i].m_iTextId == iTextId) return i;
+    if (iTextId == 0 && n < MAX_TEXTS) return n;
     return TEXT_NOT_FOUND;
 }
 

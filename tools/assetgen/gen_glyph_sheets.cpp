@@ -93,6 +93,10 @@ void Sheet(const std::filesystem::path& dir, const SheetSpec& spec)
         // The glyph's own left bearing, as far as the advance leaves room for it.
         int left = std::max(0, std::min(ink.x0 - 16, advance - 1 - inkW));
         int cx = (code % 20) * spec.cellW, cy = (code / 20) * spec.cellH;
+        // Ink that would hang below the cell (a low underscore) is lifted into it.
+        int below = ink.y1 + shiftY - capTop + cellTop - (spec.cellH - 1);
+        if (below > 0)
+            shiftY -= std::min(below, ink.y0 + shiftY - capTop + cellTop);
         for (int y = ink.y0; y <= ink.y1; ++y) {
             int ty = y + shiftY - capTop + cellTop;
             if (ty < 0 || ty >= spec.cellH)

@@ -95,23 +95,35 @@ static void ViewSteps()
     MATCH_SINK(pfnSpinSkyDome);
 }
 
+bool TakeMatchStep(float dt, float* pStep)
+{
+    if (!g_bMatchRunning)
+        return false;
+    float step = dt;
+    if (IsNetworkMatch() && (g_iPhase == PHASE_A_MOVES || g_iPhase == PHASE_B_MOVES)) {
+        // At most one fixed step a frame, so both machines run the same steps.
+        float t = dt + g_fNetStepCarry;
+        if (t < NET_STEP) {
+            g_fNetStepCarry = t;
+            return false;
+        }
+        step = NET_STEP;
+        g_fNetStepCarry = 0.0f;
+    }
+    if (g_bDebugFixedStep)
+        step = DEBUG_STEP;
+    *pStep = step;
+    return true;
+}
+
 void OnMatchFrame(float dt)
 {
     g_fMatchFrameTime = dt;
-    if (!g_bMatchRunning)
+    float step;
+    if (!TakeMatchStep(dt, &step))
         return;
-    if (IsNetworkMatch() && (g_iPhase == PHASE_A_MOVES || g_iPhase == PHASE_B_MOVES)) {
-        // At most one fixed step a frame, so both machines run the same steps.
-        float t = g_fMatchFrameTime + g_fNetStepCarry;
-        if (t >= NET_STEP) {
-            g_fMatchFrameTime = NET_STEP;
-            g_fNetStepCarry = 0.0f;
-        } else {
-            g_fNetStepCarry = t;
-            return;
-        }
-    }
-    UpdateMatch(g_fMatchFrameTime);
+    g_fMatchFrameTime = step;
+    UpdateMatch(step);
 }
 
 void UpdateMatch(float)

@@ -32,6 +32,10 @@ constexpr int SCREEN_LEAGUE_RESULT = 27;
 
 constexpr int EVENT_KICK_OFF_DUE = 0;
 
+// This frame's match step from the frame's measured time: false when the match is held or a
+// short network frame only adds to the carry; otherwise *pStep is the step to run (the fixed
+// network step, then the debug step when that is on).
+bool TakeMatchStep(float dt, float* pStep);
 void OnMatchFrame(float dt);
 void UpdateMatch(float dt);
 void ResetMatchClocks();

@@ -1,6 +1,7 @@
 // The shipped 3-D data read by the game's own readers: nothing may be skipped or misread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -222,7 +223,45 @@ TEST_F(AssetLevel, TheMatchLevelLoadsWhole)
     // The five shaders load.
     EXPECT_TRUE(CreateShaders());
     for (int i = 0; i < 5; ++i) EXPECT_NE(g_ahVertexShaders[i], 0) << i;
-    // The goal models agree with the pitch: the first goal box behind the low-x line, the bar at 2.56.
+    // The goal models agree with the pitch (goal lines x 4.5 and 114.55, mouth z 38.29-47.09 at
+    // most, bar top 2.56, nets behind the lines): world boxes of the placed instances.
+    auto worldBox = [](int inst, D3DXVECTOR3* lo, D3DXVECTOR3* hi) {
+        ModelInstance* mi = GetModelInstance(inst);
+        ComputeModelWorldMatrix(mi, &mi->m_matWorld);
+        CMesh* mm = GetMesh(mi->m_iMesh);
+        *lo = D3DXVECTOR3(1e9f, 1e9f, 1e9f);
+        *hi = D3DXVECTOR3(-1e9f, -1e9f, -1e9f);
+        for (int v = 0; v < mm->m_nVertexCount; ++v) {
+            D3DXVECTOR3 p;
+            D3DXVec3TransformCoord(&p, &mm->m_pVertices[v].p, &mi->m_matWorld);
+            lo->x = std::min(lo->x, p.x); lo->y = std::min(lo->y, p.y); lo->z = std::min(lo->z, p.z);
+            hi->x = std::max(hi->x, p.x); hi->y = std::max(hi->y, p.y); hi->z = std::max(hi->z, p.z);
+        }
+    };
+    for (int n = 1; n <= 2; ++n) {
+        D3DXVECTOR3 blo, bhi;
+        int box = FindNthModelByMesh("xdata\\goalbox.x", n);
+        ASSERT_TRUE(IsModelIndex(box));
+        worldBox(box, &blo, &bhi);
+        if (n == 1) {
+            EXPECT_LE(bhi.x, 4.5f + 0.2f);
+            EXPECT_LT(blo.x, 4.5f);
+        } else {
+            EXPECT_GE(blo.x, 114.55f - 0.2f);
+            EXPECT_GT(bhi.x, 114.55f);
+        }
+        EXPECT_GE(blo.z, 38.0f);
+        EXPECT_LE(bhi.z, 47.2f);
+        for (const char* post : {"xdata\\postl.x", "xdata\\postr.x"}) {
+            D3DXVECTOR3 plo, phi;
+            int pi = FindNthModelByMesh(post, n);
+            ASSERT_TRUE(IsModelIndex(pi)) << post;
+            worldBox(pi, &plo, &phi);
+            EXPECT_NEAR((plo.x + phi.x) / 2, n == 1 ? 4.5f : 114.55f, 0.3f) << post;
+            EXPECT_TRUE(plo.z >= 38.0f && phi.z <= 47.2f) << post;
+        }
+    }
+    // The bar at 2.56.
     int bar = FindNthModelByMesh("xdata\\crossbar.x", 1);
     ASSERT_TRUE(IsModelIndex(bar));
     ModelInstance* r = GetModelInstance(bar);
