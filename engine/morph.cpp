@@ -63,7 +63,6 @@ bool ParseAnx(const uint8_t* pData, size_t uSize, AnxImage* pOut, const char** p
         pOut->aDurations[f] = ReadI32(pData + 16 + 4 * f);
         if (pOut->aDurations[f] < 0) return fail("negative frame duration");
     }
-    pOut->durations = pOut->aDurations;
     pOut->reserved2 = ReadI32(pData + 16 + 4 * F);
     pOut->positions = pData + 20 + 4 * F;
     if (pWhy) *pWhy = nullptr;

@@ -178,8 +178,7 @@ extern GfxVertexBuffer* g_apMorphVB[MORPH_MAX_FRAMES][MORPH_SLOTS];
 // header's. Positions are V * max(F, 1) triples.
 struct AnxImage {
     int32_t version = 0, nVertices = 0, reserved1 = 0, nFrames = 0, reserved2 = 0;
-    const int32_t* durations = nullptr;   // unaligned-safe copies below
-    int32_t aDurations[MORPH_MAX_FRAMES] = {};
+    int32_t aDurations[MORPH_MAX_FRAMES] = {};   // durations of the F frames
     const uint8_t* positions = nullptr;   // 12 bytes per vertex
 };
 bool ParseAnx(const uint8_t* pData, size_t uSize, AnxImage* pOut, const char** pWhy);

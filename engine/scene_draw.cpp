@@ -135,6 +135,9 @@ void DrawModelInstances()
     dev->GetDeviceCaps(&caps);
     g_iLastDrawnTexture = -1;
     g_iLastDrawnAlpha = 0;
+    // The blend states are written at the start of every pass: sprites, the fade and a device
+    // reset change them behind the cache's back.
+    ResetBlendModeCache();
     SetBlendMode(dev, &caps, 0);
     for (int i = 0; i < g_iDrawListCount; ++i) {
         ModelInstance* r = GetModelInstance(g_aiDrawList[i]);
@@ -225,6 +228,16 @@ int CullModelInstances()
 void DrawScene()
 {
     InstallSceneDeviceHooks();
+    // A device the scene has not drawn on yet gets its shaders (the device restore makes them
+    // again with RestoreScene3D; this covers a frame reached before it).
+    static GfxDevice* s_pShaderDevice = nullptr;
+    GfxDevice* dev = SceneDevice();
+    if (dev && dev != s_pShaderDevice) {
+        s_pShaderDevice = dev;
+        bool any = false;
+        for (int32_t h : g_ahVertexShaders) any = any || h != 0;
+        if (!any) CreateShaders();
+    }
     CullModelInstances();
 }
 

@@ -77,8 +77,21 @@ double AtanPos(double x) {
     x = x / (1.0 + std::sqrt(1.0 + x * x));
     double x2 = x * x;
     // p = 1 - x2/3 + x2^2/5 - ... - x2^11/23 + x2^12/25, from the inside out.
+    // Written out with the reciprocals as constants: each 1.0 / n folds to the same correctly
+    // rounded double the division gives at run time, so the bits are those of the loop.
     double p = 1.0 / 25.0;
-    for (int n = 23; n >= 1; n -= 2) p = 1.0 / n - x2 * p;
+    p = 1.0 / 23.0 - x2 * p;
+    p = 1.0 / 21.0 - x2 * p;
+    p = 1.0 / 19.0 - x2 * p;
+    p = 1.0 / 17.0 - x2 * p;
+    p = 1.0 / 15.0 - x2 * p;
+    p = 1.0 / 13.0 - x2 * p;
+    p = 1.0 / 11.0 - x2 * p;
+    p = 1.0 / 9.0 - x2 * p;
+    p = 1.0 / 7.0 - x2 * p;
+    p = 1.0 / 5.0 - x2 * p;
+    p = 1.0 / 3.0 - x2 * p;
+    p = 1.0 - x2 * p;
     double a = 4.0 * (x * p);
     return invert ? HALF_PI_D - a : a;
 }

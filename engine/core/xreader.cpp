@@ -193,7 +193,11 @@ int CMesh::ReadTextXGeometryText(const char* pText, size_t uLength, const char* 
     if (static_cast<size_t>(nN) > uLength / 6 + 1) return fail("Failed to find normals in");
     pNormals = new (std::nothrow) D3DXVECTOR3[nN > 0 ? nN : 1]();
     if (!pNormals) return fail(nullptr);
-    if (dialect == DIALECT_POLYTRANS) np = sc.Find(np, "s");
+    // PolyTrans: past the word ending in 's' of its comment ("normals").
+    if (dialect == DIALECT_POLYTRANS) {
+        np = sc.Find(np, "s");
+        if (np) ++np;
+    }
     for (uint32_t i = 0; i < nN; ++i) {
         float* comp = &pNormals[i].x;
         for (int k = 0; k < 3; ++k) {

@@ -5,7 +5,10 @@
 
 namespace {
 
-constexpr size_t kMaxDataBytes = 64u << 20;  // a minute of 192 kHz stereo float is far less
+constexpr size_t kMaxDataBytes = 64u << 20;
+// The mixer holds every effect as stereo float at its own rate: the byte limit alone would let a
+// long low-rate file (64 MB of 4 kHz 8-bit mono is over four hours) grow to gigabytes there.
+constexpr size_t kMaxSeconds = 600;
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
@@ -82,6 +85,7 @@ bool ReadWav(const uint8_t* data, size_t size, WavSound& out, std::string& why) 
     if (pcmBytes > kMaxDataBytes) return Fail(why, "sound data too large");
     size_t frames = pcmBytes / static_cast<size_t>(blockAlign);
     if (frames == 0) return Fail(why, "no samples");
+    if (frames / rate >= kMaxSeconds) return Fail(why, "sound longer than ten minutes");
 
     out.channels = channels;
     out.sampleRate = static_cast<int>(rate);

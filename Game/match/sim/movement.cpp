@@ -276,15 +276,25 @@ static bool TouchingPlayers(const bool* bQuery, int* pTouching)
         }
         order[j] = i;
     }
-    // No one's touch distance is larger than this one, whoever asks.
+    // The sweep reads the bodies in that order from one place.
+    float xs[MATCH_PLAYERS], ys[MATCH_PLAYERS], zs[MATCH_PLAYERS];
+    for (int a = 0; a < MATCH_PLAYERS; ++a) {
+        const D3DXVECTOR3& b = *s_apBody[order[a]];
+        xs[a] = b.x;
+        ys[a] = b.y;
+        zs[a] = b.z;
+    }
+    // No one's touch distance is larger than this one, whoever asks: a pair further apart than
+    // it along an axis is culled for both sides at once (each side's own cull is tighter still).
     const float farAll = (s_fMaxReach + s_fMaxReach) * 0.5f * 1.001f + 1e-6f;
     for (int a = 0; a < MATCH_PLAYERS; ++a) {
-        const int u = order[a];
-        const float xu = x[u];
+        const float xu = xs[a], yu = ys[a], zu = zs[a];
         for (int b = a + 1; b < MATCH_PLAYERS; ++b) {
-            const int v = order[b];
-            if (x[v] - xu > farAll)
+            if (xs[b] - xu > farAll)
                 break;   // sorted: everyone further on is further away along x still
+            if (std::fabs(zs[b] - zu) > farAll || std::fabs(ys[b] - yu) > farAll)
+                continue;
+            const int u = order[a], v = order[b];
             for (int side = 0; side < 2; ++side) {
                 const int who = side == 0 ? u : v, i = side == 0 ? v : u;
                 if (!bQuery[who] || (pTouching[who] != 0 && pTouching[who] < i + 1))
@@ -725,7 +735,8 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
                 animCode = ANIM_TURN;
             } else {
                 const D3DXVECTOR3 oldPos = m->m_vPos;
-                bool bWasClose = IsTooCloseToRestart(p);
+                // Only asked for while the restart keeps players away (the test is pure).
+                const bool bWasClose = g_bKeepAway && IsTooCloseToRestart(p);
                 m->m_vPos += way * s;
                 if (g_bKeepAway && !bWasClose && IsTooCloseToRestart(p)) {
                     StopPlayer(p, m, oldPos);

@@ -99,9 +99,10 @@ inline void AdvanceMorphs()
 {
     // Only the 22 players are morph-animated in the match scene.
     for (int p = 0; p < MATCH_PLAYERS; ++p) {
-        if (!IsModelIndex(g_aPlayer[p].m_iModel))
+        const int model = g_aPlayer[p].m_iModel;
+        if (model < 0 || model >= MAX_MODEL_INSTANCES)   // IsModelIndex, without the call
             continue;
-        ModelInstance& m = g_aModelInstances[g_aPlayer[p].m_iModel];
+        ModelInstance& m = g_aModelInstances[model];
         if (!m.m_bInUse || !m.m_bMorph)
             continue;
         int s = m.m_iMorphSlot;

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each test in a folder of its own: the files it writes never meet another test's.
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_OldDir = std::filesystem::current_path();
+        std::filesystem::path dir = m_OldDir / "scene3d_tmp" / (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
         D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = 800;
         pp.BackBufferHeight = 600;
@@ -47,7 +54,9 @@ protected:
         SetSceneDevice(nullptr);
         if (m_pDevice) m_pDevice->EndScene();
         if (m_pDevice) m_pDevice->Release();
+        std::filesystem::current_path(m_OldDir);
     }
+    std::filesystem::path m_OldDir;
     // A camera at eye looking at `at`, 45 degrees, 4:3, far 2000.
     void Camera(D3DXVECTOR3 eye, D3DXVECTOR3 at)
     {

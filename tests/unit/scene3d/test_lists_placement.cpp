@@ -157,6 +157,26 @@ TEST_F(LevelListTest, DeviceGatedOperationsAndBuffers)
     EXPECT_EQ(SceneLiveMeshObjects(), 0);
 }
 
+TEST_F(LevelListTest, ModelTheOwnReaderCannotTakeDrawsThroughTheLibraryMesh)
+{
+    std::string text = kTriangleX;
+    text.replace(text.find("MeshNormals {"), 13, "MeshNormals{");
+    WriteFile("xdata/nonorm.x", text);
+    CMesh* m = g_apMeshes[0];
+    g_nMeshCount = 1;
+    ASSERT_EQ(m->LoadModelFile(m_pDevice, "xdata\\nonorm.x"), S_OK);
+    EXPECT_TRUE(Logged("Failed to find normals in"));
+    EXPECT_EQ(m->m_nVertexCount, 0);   // not zero-filled geometry
+    EXPECT_FALSE(m->HasOwnBuffers());
+    ASSERT_EQ(m->RestoreDeviceMesh(m_pDevice), S_OK);
+    int i = CreateModelInstance("xdata\\nonorm.x", "none", 0, 0, 0, 0, 0, 0, 1);
+    ASSERT_TRUE(IsModelIndex(i));
+    EXPECT_EQ(GetModelInstance(i)->m_iRenderKind, 0);
+    int draws = m_pDevice->m_nDraws;
+    DrawModelInstance(GetModelInstance(i));
+    EXPECT_EQ(m_pDevice->m_nDraws, draws + 1);
+}
+
 class PlacementTest : public SceneTest {};
 
 TEST_F(PlacementTest, RecordsWhateverTheLines)

@@ -54,6 +54,52 @@ TEST_F(XReaderTest, CanonicalFileReadsExactly)
     for (int i = 0; i < 6; ++i) EXPECT_EQ(m.m_pIndices[i], idx[i]);
 }
 
+// The two exporters' layouts: the reader steps by fixed offsets (LWS2X) or by words of their
+// comments (PolyTrans) and must read the same quad as the plain file.
+const char kLws2x[] =
+    "xof 0302txt 0032\n// LWS2X export\nHeader {\n 1;\n 0;\n 1;\n}\n// Header\n"
+    "Mesh Layer0 {\n4;\n   -1.0;0.0;0.0;,\n   -1.0;2.0;0.0;,\n   1.0;2.0;0.0;,\n   1.0;0.0;0.0;;\n"
+    "2;\n   3;0,1,2;,\n   3;0,2,3;;\n"
+    " MeshNormals {\n 4;\n 0.0;0.0;-1.0;,\n 0.0;0.0;-1.0;,\n 0.0;0.0;-1.0;,\n 0.0;0.0;-1.0;;\n"
+    " 2;\n 3;0,1,2;,\n 3;0,2,3;;\n }\n"
+    "MeshTextureCoords {\n      4;\n 0.0;1.0;,\n 0.0;0.0;,\n 1.0;0.0;,\n 1.0;1.0;;\n }\n}\n";
+
+const char kPolyTrans[] =
+    "xof 0302txt 0032\n// PolyTrans export\nHeader { 1; 0; 1; }\n// Header\n"
+    "Mesh body {\n 4;\n // vertices\n -1.0;0.0;0.0;,\n -1.0;2.0;0.0;,\n 1.0;2.0;0.0;,\n 1.0;0.0;0.0;;\n"
+    " 2;\n // faces\n 3;0,1,2;,\n 3;0,2,3;;\n"
+    " MeshNormals {\n  4;\n  // normals\n  0.5;0.0;-1.0;,\n  0.0;0.0;-1.0;,\n  0.0;0.0;-1.0;,\n  0.0;0.0;-1.0;;\n"
+    "  2;\n  // face normals\n  3;0,1,2;,\n  3;0,2,3;;\n }\n"
+    " MeshTextureCoords {\n  4;\n  // texture coords\n  0.0;1.0;,\n  0.0;0.0;,\n  1.0;0.0;,\n  1.0;1.0;;\n }\n}\n";
+
+TEST_F(XReaderTest, ExporterDialectsReadTheSameQuad)
+{
+    CMesh plain, lws, poly;
+    ASSERT_EQ(Read(plain, kCanonical), 1);
+    ASSERT_EQ(Read(lws, kLws2x), 1);
+    ASSERT_EQ(Read(poly, kPolyTrans), 1);
+    for (CMesh* m : {&lws, &poly}) {
+        ASSERT_EQ(m->m_nVertexCount, 4);
+        ASSERT_EQ(m->m_nIndexCount, 6);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(m->m_pVertices[i].p.x, plain.m_pVertices[i].p.x) << i;
+            EXPECT_EQ(m->m_pVertices[i].p.y, plain.m_pVertices[i].p.y) << i;
+            EXPECT_EQ(m->m_pVertices[i].u, plain.m_pVertices[i].u) << i;
+            EXPECT_EQ(m->m_pVertices[i].v, plain.m_pVertices[i].v) << i;
+            EXPECT_EQ(m->m_pVertices[i].n.z, -1.0f) << i;
+        }
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(m->m_pIndices[i], plain.m_pIndices[i]) << i;
+    }
+    EXPECT_EQ(poly.m_pVertices[0].n.x, 0.5f);   // the first normal is read after its comment word
+    // PolyTrans without "MeshNormals {": the line, and no geometry left behind.
+    std::string noNormals = kPolyTrans;
+    noNormals.replace(noNormals.find("MeshNormals {"), 13, "MeshNormalz {");
+    CMesh bad;
+    EXPECT_EQ(Read(bad, noNormals), 0);
+    EXPECT_TRUE(Logged("Failed to find normals in t.x"));
+    EXPECT_EQ(bad.m_nVertexCount, 0);
+}
+
 TEST_F(XReaderTest, UnreachedVertexKeepsDefaultNormalAndSharedVertexTakesLastFace)
 {
     // Vertex 3 unused; face normals point different ways for vertex 0.

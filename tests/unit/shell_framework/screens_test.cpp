@@ -1,10 +1,15 @@
 // The screen switch and the overlays.
 #include <random>
 
+#include "engine/core/device_hooks.h"
 #include "engine/core/model_instance.h"
 #include "tests/unit/shell_framework/test_app.h"
 
 namespace {
+
+// The stand-in shadow objects below are not device objects: count their releases instead.
+int s_iReleased = 0;
+void CountRelease(KDeviceObject*) { ++s_iReleased; }
 
 void LoadSomeSprites()
 {
@@ -34,7 +39,12 @@ TEST_F(AppTest, SwitchScreenLeavesAKnownEmptyState)
     g_vCachedLookAt = D3DXVECTOR3(1, 2, 3);
     g_App.SelectCursor(1);
     Rec().Clear();
+    void (*pfnRelease)(KDeviceObject*) = g_pfnReleaseDeviceObject;
+    g_pfnReleaseDeviceObject = CountRelease;
+    s_iReleased = 0;
     SwitchScreen(SCREEN_MAINMENU);
+    g_pfnReleaseDeviceObject = pfnRelease;
+    EXPECT_EQ(s_iReleased, 20) << "each shadow object is released once";
     EXPECT_EQ(Rec().builtScreens, std::vector<int>{SCREEN_MAINMENU}) << "the builder sees its own number";
     for (int i = 0; i < MAX_SPRITES; ++i) {
         ASSERT_FALSE(g_App.m_apSprites[i]->IsLoaded()) << i;

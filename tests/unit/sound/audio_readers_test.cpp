@@ -87,6 +87,23 @@ TEST(WavReader, RefusesDamagedFiles) {
     }
 }
 
+// The mixer keeps each effect as 44.1 kHz stereo float: a long low-rate file within the byte
+// limit would otherwise become gigabytes there.
+TEST(WavReader, RefusesSoundsOfTenMinutesOrMore) {
+    for (int seconds : {599, 600}) {
+        SCOPED_TRACE(seconds);
+        std::vector<uint8_t> f = Wav(1, 4000, 8, std::vector<float>(static_cast<size_t>(seconds) * 4000, 0.0f));
+        WavSound w;
+        std::string why;
+        bool ok = ReadWav(f.data(), f.size(), w, why);
+        EXPECT_EQ(ok, seconds < 600) << why;
+        if (!ok) {
+            EXPECT_NE(why.find("ten minutes"), std::string::npos) << why;
+            EXPECT_TRUE(w.samples.empty());
+        }
+    }
+}
+
 TEST(WavReader, FloatNaNBecomesSilence) {
     std::vector<float> s = {0.5f, __builtin_nanf(""), 4.0f};
     std::vector<uint8_t> f = Wav(1, 44100, 32, s, 3);
