@@ -3,6 +3,9 @@
 #include "engine/app.h"
 #include "engine/core/camera.h"
 #include "engine/fade.h"
+#include "engine/interface_items.h"
+#include "engine/picture_texture.h"
+#include "engine/scene3d.h"
 #include "engine/sprite_device.h"
 #include "engine/screens.h"
 
@@ -11,6 +14,28 @@ D3DVIEWPORT8 g_Viewport = {0, 0, 800, 600, 0.0f, 1.0f};
 void (*g_pfnRenderScene3D)() = nullptr;
 void (*g_pfnDrawSpriteBatch)() = nullptr;
 void (*g_pfnDrawFade)() = nullptr;
+
+namespace {
+
+// A visible sprite laid out again where it stands (labels re-flow, pictures re-place).
+void RefreshSpriteAtItsPosition(int iSprite)
+{
+    CSprite* s = GameAppExists() ? g_App.m_apSprites[iSprite] : nullptr;
+    if (s)
+        MoveSprite(iSprite, s->m_fX, s->m_fY);
+}
+
+// The 2-D side's hooks into the scene code: the picture loader of the mesh slots and the
+// sprite refresh.
+void InstallFrameHooks()
+{
+    InstallPictureHooks();
+    g_pfnRefreshSprite = RefreshSpriteAtItsPosition;
+}
+
+const bool s_bFrameHooksInstalled = (InstallFrameHooks(), true);
+
+}  // namespace
 
 HRESULT CGameApp::SetGameViewport(int mode)
 {
@@ -37,8 +62,10 @@ HRESULT CGameApp::RenderFrame()
     m_iPolysDrawn = 0;
     if (!g_bScreenReady || !m_pDevice)
         return S_OK;
-    if (g_bSpritesNeedRefresh)
-        g_bSpritesNeedRefresh = 0;  // the sprites are laid out again by the sprite code
+    if (g_bSpritesNeedRefresh) {
+        RefreshVisibleSprites();
+        g_bSpritesNeedRefresh = 0;
+    }
     SetGameViewport(0);
     DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (m_bStencil ? D3DCLEAR_STENCIL : 0);
     m_pDevice->Clear(0, nullptr, flags, g_dwClearColour, 1.0f, 0);
@@ -73,6 +100,7 @@ HRESULT CGameApp::RenderFrame()
 
 HRESULT CGameApp::CreateDeviceResources()
 {
+    InstallFrameHooks();
     static const char* const kSheets[MAX_FONTS] = {"interface\\Font1E.tga", "interface\\Font1F.tga",
                                                    "interface\\Font1G.tga"};
     for (int i = 0; i < MAX_FONTS; ++i)
@@ -99,6 +127,12 @@ HRESULT CGameApp::RestoreDeviceResources()
     for (CSprite* s : m_apCursorSprites)
         if (s)
             s->Restore();
+    // The device copies of the mesh slots live in the default pool.
+    for (CMesh* m : g_apMeshes)
+        if (m)
+            m->RestoreDeviceMesh(m_pDevice);
+    // Shaders (deleted first), lights and the blend-mode cache of the scene.
+    RestoreScene3D();
     CreateFadeQuad();
     BuildCameraView(&m_matView);
     BuildCameraProjection(&m_matProj);
@@ -115,6 +149,8 @@ HRESULT CGameApp::RestoreDeviceResources()
 
 HRESULT CGameApp::ReleaseDeviceResources()
 {
+    // The shaders and the device copies of the mesh slots.
+    ReleaseScene3D();
     ReleaseFadeQuad();
     for (CSprite* s : m_apSprites)
         if (s)
@@ -142,5 +178,6 @@ HRESULT CGameApp::DestroyDeviceResources()
     for (CMesh* m : g_apMeshes)
         if (m)
             m->Destroy();
+    FreeShadowScratch();
     return S_OK;
 }

@@ -77,22 +77,6 @@ void MakeLabel(int iSprite, float x, float y, int iFont, const char* pszText, in
         MoveSprite(iSprite, x - WidthOf(s) / 2.0f, y);
 }
 
-// A borrowed slot's texture 0 replaced by the general loader's picture, for every user of it.
-void ReplaceSlotTexture(CMesh* m, const char* pszFile)
-{
-    if (!m || !m->m_ppTextures || m->m_nTextureSlots <= 0 || !GameAppExists())
-        return;
-    char path[MAX_PATH_CHARS];
-    FindMediaFile(path, pszFile);
-    GfxTexture* tex = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileA(g_App.m_pDevice, path, &tex)))
-        return;
-    GfxTexture* old = static_cast<GfxTexture*>(m->m_ppTextures[0]);
-    SprReleaseTexture(&old);
-    m->m_ppTextures[0] = tex;
-    m->m_bOwnTexture = 0;
-}
-
 }  // namespace
 
 uint32_t ColourARGB(const ColourRGB& c)
@@ -343,10 +327,13 @@ void ReloadSpriteTexture(int iSprite, const char* pszFile)
     CSprite* s = GetItemSprite(iSprite);
     if (!s || !s->IsLoaded() || !pszFile || strlen(pszFile) >= sizeof s->m_szFile)
         return;
-    if (s->m_bFromMemory && !s->m_bText)
-        ReplaceSlotTexture(s->m_pMeshEntry, pszFile);
-    else if (!s->m_bText)
+    // A borrowed slot changes for every sprite and model that uses it.
+    if (s->m_bFromMemory && !s->m_bText) {
+        if (s->m_pMeshEntry)
+            s->m_pMeshEntry->ReplaceTexture(g_App.m_pDevice, pszFile);
+    } else if (!s->m_bText) {
         s->ReloadTexture(g_App.m_pDevice, pszFile);
+    }
     s->SetPos(s->m_fX, s->m_fY);
 }
 

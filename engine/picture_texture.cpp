@@ -61,12 +61,16 @@ bool MakeTexture(GfxDevice* dev, int w, int h, int32_t fmt, PictureTexture* out,
     return true;
 }
 
-int LoadTga(GfxDevice* dev, const uint8_t* data, size_t size, PictureTexture* out)
+int LoadTga(GfxDevice* dev, const uint8_t* data, size_t size, PictureTexture* out, bool b16Only = false)
 {
     TgaInfo info;
     const char* why = nullptr;
     if (!TgaReadHeader(data, size, &info, &why)) {
         TgaDebug(why);
+        return 1;
+    }
+    if (b16Only && info.iTexFormat != TGA_TEXFMT_R5G6B5) {
+        TgaDebug("only 16 and 24 bits per pixel are read here");
         return 1;
     }
     uint8_t* bits = nullptr;
@@ -83,6 +87,32 @@ int LoadTga(GfxDevice* dev, const uint8_t* data, size_t size, PictureTexture* ou
     }
     *out = t;
     return 0;
+}
+
+// The whole TGA file in memory, with the loader's messages.
+bool ReadTgaFile(const char* pszFile, std::vector<uint8_t>* pFile)
+{
+    bool truncated = false;
+    if (!pszFile || !ReadWholeFile(pszFile, *pFile, PICTURE_MAX_FILE, &truncated))
+        return false;
+    if (truncated) {
+        TgaDebug("Not enough bytes read.");
+        return false;
+    }
+    return true;
+}
+
+// Texture 0 of a slot's picture loaders, and the figures that go with it.
+void SetMeshPicture(CMesh* m, const PictureTexture& t)
+{
+    m->m_ppTextures[0] = t.pTexture;
+    m->m_nTexWidth = t.nTexWidth;
+    m->m_nTexHeight = t.nTexHeight;
+    m->m_nMipLevels = t.nMipLevels;
+    m->m_Format = t.Format;
+    m->m_fUScale = t.fUScale;
+    m->m_fVScale = t.fVScale;
+    m->m_bOwnTexture = 1;
 }
 
 int WriteJpeg(GfxDevice* dev, const std::vector<uint8_t>& bgr, int w, int h, PictureTexture* out)
@@ -140,13 +170,8 @@ int LoadPictureTextureFile(GfxDevice* pDevice, const char* pszFile, PictureTextu
         return WriteJpeg(pDevice, bgr, w, h, pOut);
     }
     std::vector<uint8_t> file;
-    bool truncated = false;
-    if (!ReadWholeFile(pszFile, file, PICTURE_MAX_FILE, &truncated))
+    if (!ReadTgaFile(pszFile, &file))
         return 1;
-    if (truncated) {
-        TgaDebug("Not enough bytes read.");
-        return 1;
-    }
     return LoadTga(pDevice, file.data(), file.size(), pOut);
 }
 
@@ -168,27 +193,83 @@ int CSprite::LoadPictureTexture(GfxDevice* pDevice, const char* pszFile)
     return 0;
 }
 
-int MeshLoadPictureTexture(CMesh* pMesh, GfxDevice* pDevice, const char* pszFile)
+int CMesh::LoadPictureTexture(GfxDevice* pDevice, const char* pszFile)
 {
-    if (!pMesh)
+    InstallSceneDeviceHooks();
+    m_bOwnTexture = 0;
+    if (!m_ppTextures || m_nTextureSlots <= 0)
         return 1;
-    pMesh->m_bOwnTexture = 0;
-    if (!pMesh->m_ppTextures || pMesh->m_nTextureSlots <= 0)
-        return 1;
+    // A failed load leaves no texture behind, as the sprite's loader does.
+    ReleaseDeviceObject(&m_ppTextures[0]);
     PictureTexture t;
     if (LoadPictureTextureFile(pDevice, pszFile, &t) != 0)
         return 1;
-    ReleaseDeviceObject(&pMesh->m_ppTextures[0]);
-    pMesh->m_ppTextures[0] = t.pTexture;
-    pMesh->m_nTexWidth = t.nTexWidth;
-    pMesh->m_nTexHeight = t.nTexHeight;
-    pMesh->m_nMipLevels = t.nMipLevels;
-    pMesh->m_Format = t.Format;
-    pMesh->m_fUScale = t.fUScale;
-    pMesh->m_fVScale = t.fVScale;
-    pMesh->m_bOwnTexture = 1;
+    SetMeshPicture(this, t);
     return 0;
 }
 
-// The mesh slots' picture loader is this one.
-static const bool s_bMeshLoaderInstalled = (g_pfnLoadMeshPictureTexture = MeshLoadPictureTexture, true);
+int CMesh::LoadTga16(GfxDevice* pDevice, const char* pszFile)
+{
+    InstallSceneDeviceHooks();
+    m_bOwnTexture = 0;
+    if (!m_ppTextures || m_nTextureSlots <= 0 || !pDevice)
+        return 1;
+    ReleaseDeviceObject(&m_ppTextures[0]);
+    std::vector<uint8_t> file;
+    if (!ReadTgaFile(pszFile, &file))
+        return 1;
+    PictureTexture t;
+    if (LoadTga(pDevice, file.data(), file.size(), &t, true) != 0)
+        return 1;
+    SetMeshPicture(this, t);
+    return 0;
+}
+
+int CMesh::RefillTextureFromTga(const char* pszFile)
+{
+    GfxTexture* tex = static_cast<GfxTexture*>(GetTexture0());
+    if (!tex)
+        return 1;
+    std::vector<uint8_t> file;
+    if (!ReadTgaFile(pszFile, &file))
+        return 1;
+    TgaInfo info;
+    const char* why = nullptr;
+    if (!TgaReadHeader(file.data(), file.size(), &info, &why)) {
+        TgaDebug(why);
+        return 1;
+    }
+    UINT w = 0, h = 0;
+    int32_t fmt = 0;
+    if (FAILED(SprGetTextureDesc(tex, &w, &h, &fmt)) ||
+        (fmt != TGA_TEXFMT_R5G6B5 && fmt != TGA_TEXFMT_A8R8G8B8)) {
+        TgaDebug("texture format not written");
+        return 1;
+    }
+    uint8_t* bits = nullptr;
+    int pitch = 0;
+    if (FAILED(SprLockTexture(tex, &bits, &pitch)))
+        return 1;
+    // The picture is cropped to the texture (its size is not compared with the picture's).
+    bool ok = TgaWriteTexels(file.data(), file.size(), info, bits, pitch, static_cast<int>(w),
+                             static_cast<int>(h), fmt, &why);
+    SprUnlockTexture(tex);
+    if (!ok) {
+        TgaDebug(why);
+        return 1;
+    }
+    return 0;
+}
+
+int MeshLoadPictureTexture(CMesh* pMesh, GfxDevice* pDevice, const char* pszFile)
+{
+    return pMesh ? pMesh->LoadPictureTexture(pDevice, pszFile) : 1;
+}
+
+void InstallPictureHooks()
+{
+    g_pfnLoadMeshPictureTexture = MeshLoadPictureTexture;
+}
+
+// The mesh slots' picture loader is this one (the application installs it again at start).
+static const bool s_bMeshLoaderInstalled = (InstallPictureHooks(), true);

@@ -21,6 +21,7 @@ int LoadPictureTextureFile(GfxDevice* pDevice, const char* pszFile, PictureTextu
 // The same from the file's bytes (tests and the fuzz target); bJpeg chooses the reader.
 int LoadPictureTextureBytes(GfxDevice* pDevice, const uint8_t* pData, size_t uSize, bool bJpeg, PictureTexture* pOut);
 
-// The mesh slot's variant: texture 0 of the slot (its texture array must exist), its size,
-// level count, format and scales, m_bOwnTexture. 0 or 1.
+// The mesh slot's variant as the picture-mesh loader's hook takes it: CMesh::LoadPictureTexture.
 int MeshLoadPictureTexture(CMesh* pMesh, GfxDevice* pDevice, const char* pszFile);
+// Installs it as g_pfnLoadMeshPictureTexture.
+void InstallPictureHooks();

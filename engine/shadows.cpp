@@ -15,9 +15,6 @@ float g_fShadowLightAngle = 2.1f;
 float g_fShadowHeight = 0.01f;
 float g_fShadowEyeHeight = 0.0f;
 MeshVertex* g_pShadowScratch = nullptr;
-// The match scene owns the value it uses (its simulation library defines it); this one serves
-// programs without the match.
-__attribute__((weak)) int32_t g_iShadowTextureMesh = 0;
 int32_t g_iShadowModeForTests = -1;
 
 static int ShadowMode() { return g_iShadowModeForTests >= 0 ? g_iShadowModeForTests : g_Options.m_iShadowMode; }

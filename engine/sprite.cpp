@@ -477,25 +477,33 @@ void CSprite::EndBatch() { SprApplyStateBlock(m_pDevice, m_pSavedState); }
 
 // ---- Text ----
 
-HRESULT CSprite::InitText(GfxDevice* pDevice, const D3DCAPS8* pCaps, CTextureFont* pFont, int bClickable, int bVisible)
+// What a 2D and a 3D text sprite share when (re)made on a font.
+bool CSprite::BeginText(GfxDevice* pDevice, const D3DCAPS8* pCaps, CTextureFont* pFont, bool b3D)
 {
     if (IsLoaded())
         Release();
     if (!pDevice || !pFont)
-        return E_FAIL;
+        return false;
     m_pDevice = pDevice;
     m_pCaps = pCaps;
     snprintf(m_szFile, sizeof m_szFile, "%s", pFont->m_szFile);
     m_bText = 1;
-    m_b3DText = 0;
+    m_b3DText = b3D ? 1 : 0;
     m_bShadowed = 0;
-    m_bClickable = bClickable ? 1 : 0;
-    m_bVisible = bVisible ? 1 : 0;
     m_bFromMemory = 1;
     m_nTriangles = 0;
-    m_aVertices.clear();
     m_pFont = pFont;
     m_pFontTexture = pFont->m_pTexture;
+    return true;
+}
+
+HRESULT CSprite::InitText(GfxDevice* pDevice, const D3DCAPS8* pCaps, CTextureFont* pFont, int bClickable, int bVisible)
+{
+    if (!BeginText(pDevice, pCaps, pFont, false))
+        return E_FAIL;
+    m_bClickable = bClickable ? 1 : 0;
+    m_bVisible = bVisible ? 1 : 0;
+    m_aVertices.clear();
     if (!m_pVB)
         return Restore();
     return S_OK;
@@ -609,23 +617,11 @@ HRESULT CSprite::SetPlainText(float x, float y, const char* pszText)
 
 HRESULT CSprite::Init3DText(GfxDevice* pDevice, const D3DCAPS8* pCaps, CTextureFont* pFont)
 {
-    if (IsLoaded())
-        Release();
-    if (!pDevice || !pFont)
+    if (!BeginText(pDevice, pCaps, pFont, true))
         return E_FAIL;
-    m_pDevice = pDevice;
-    m_pCaps = pCaps;
-    snprintf(m_szFile, sizeof m_szFile, "%s", pFont->m_szFile);
-    m_bText = 1;
-    m_b3DText = 1;
     m_b3DShown = 0;
-    m_bShadowed = 0;
     m_bClickable = 0;
     m_bVisible = 0;
-    m_bFromMemory = 1;
-    m_nTriangles = 0;
-    m_pFont = pFont;
-    m_pFontTexture = pFont->m_pTexture;
     return m_pVB ? S_OK : Restore();
 }
 

@@ -137,6 +137,7 @@ private:
     // the limit was reached.
     bool LayoutPass(float x, float y, uint32_t colour, const char* text, bool bounds, float clipX);
     void StoreText(const char* pszText);
+    bool BeginText(GfxDevice* pDevice, const D3DCAPS8* pCaps, CTextureFont* pFont, bool b3D);
 };
 
 // Identity with the translation in the fourth row.

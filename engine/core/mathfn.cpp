@@ -1,5 +1,6 @@
 // Deterministic trigonometry: Cody-Waite reduction by pi/2 in three parts, Taylor polynomials
-// on [-pi/4, pi/4] and half-angle steps for the arctangent, all in double with a fixed order of
+// on [-pi/4, pi/4], half-angle steps for the arctangent and an interpolating polynomial for the
+// arcsine inside the arccosine (the movement's hot path), all in double with a fixed order of
 // operations, rounded to float once at the end. Only +, -, *, / and sqrt are used, which IEEE
 // rounds exactly, so the bits are the same on every machine that honours the build's
 // floating-point flags.
@@ -169,10 +170,35 @@ float KAsin(float a) {
     return static_cast<float>(Atan2D(d, std::sqrt((1.0 - d) * (1.0 + d))));
 }
 
+// asin(x) for 0 <= |x| <= 1/2, as x + x t P(t) with t = x^2: P interpolates (asin(x) - x) / (x t)
+// at 11 Chebyshev points of [0, 1/4]; relative error below 1e-15. Estrin's scheme keeps the
+// chain of dependent operations short; the order is fixed, so the bits are too.
+static double AsinSmall(double x) {
+    constexpr double C0 = 0x1.55555555555bbp-3, C1 = 0x1.33333333030cfp-4,
+                     C2 = 0x1.6db6dba99e56dp-5, C3 = 0x1.f1c6ff7f5507fp-6,
+                     C4 = 0x1.6e8f34a32a3ecp-6, C5 = 0x1.1c0d74beb3610p-6,
+                     C6 = 0x1.cf5ed14c7cb7ep-7, C7 = 0x1.512bc40e88a9ep-7,
+                     C8 = 0x1.fa1b2b4831189p-7, C9 = -0x1.bf16e7c9f2841p-8,
+                     C10 = 0x1.c8a4a8d5d7027p-6;
+    const double t = x * x;
+    const double t2 = t * t;
+    const double t4 = t2 * t2;
+    const double t8 = t4 * t4;
+    const double q0 = C0 + C1 * t, q1 = C2 + C3 * t, q2 = C4 + C5 * t, q3 = C6 + C7 * t,
+                 q4 = C8 + C9 * t;
+    const double r0 = q0 + q1 * t2, r1 = q2 + q3 * t2, r2 = q4 + C10 * t2;
+    const double p = (r0 + r1 * t4) + r2 * t8;
+    return x + x * (t * p);
+}
+
 float KAcos(float a) {
     if (std::isnan(a)) return a;
-    double d = ClampUnit(a);
-    return static_cast<float>(Atan2D(std::sqrt((1.0 - d) * (1.0 + d)), d));
+    const double d = ClampUnit(a);
+    // Near the middle acos = pi/2 - asin; beyond a half, acos(|d|) = 2 asin(sqrt((1 - |d|) / 2)),
+    // whose argument stays at most a half (1 - |d| is exact for a float d).
+    if (d >= -0.5 && d <= 0.5) return static_cast<float>(HALF_PI_D - AsinSmall(d));
+    if (d > 0.0) return static_cast<float>(2.0 * AsinSmall(std::sqrt((1.0 - d) * 0.5)));
+    return static_cast<float>(PI_D - 2.0 * AsinSmall(std::sqrt((1.0 + d) * 0.5)));
 }
 
 float KSqrt(float a) {

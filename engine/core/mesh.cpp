@@ -7,6 +7,8 @@
 
 CMesh* g_apMeshes[MAX_MESHES];
 int32_t g_nMeshCount = 0;
+// Set by the match scene to the slot of its shadow picture; none until then.
+int32_t g_iShadowTextureMesh = MESH_NONE;
 
 CMesh::CMesh(const char* name)
     : m_szName{},

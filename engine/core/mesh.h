@@ -65,6 +65,17 @@ public:
     // 0; -1 when the carrier "xdata\dummy.x" has no material; or the library's failure code.
     HRESULT LoadPictureMesh(GfxDevice* pDevice, const char* pszFile);
     HRESULT ReplaceTexture(GfxDevice* pDevice, const char* pszFile);
+
+    // ---- Pictures into texture 0 (engine/picture_texture.cpp) ----
+    // The game's own TGA/JPEG loader into a new texture 0 (the texture array must exist): size,
+    // levels, format, scales and m_bOwnTexture set. 0, or 1 with no texture 0 left.
+    int LoadPictureTexture(GfxDevice* pDevice, const char* pszFile);
+    // The same for TGA only (a ".jpg" name too), 16 or 24 bits, raw or run-length, always into
+    // a new R5G6B5 texture 0. 0 or 1.
+    int LoadTga16(GfxDevice* pDevice, const char* pszFile);
+    // A TGA (16, 24 or 32 bits, raw or run-length) written into the existing texture 0 in that
+    // texture's format, cropped to it; size, scales and m_bOwnTexture stay. 0 or 1.
+    int RefillTextureFromTga(const char* pszFile);
     HRESULT RestoreDeviceMesh(GfxDevice* pDevice);
     HRESULT ReleaseDeviceMesh();
     // Stage 0 := texture 0 of pOther; E_FAIL (nothing set) without a device copy.
@@ -110,6 +121,9 @@ const char* FindTextInRange(const char* pStart, const char* pszText, const char*
 // treated as an empty slot by the lookups.
 extern CMesh* g_apMeshes[MAX_MESHES];
 extern int32_t g_nMeshCount;   // next slot to fill
+// The slot whose texture 0 the shadow pass draws with; MESH_NONE (the start) leaves the
+// current texture and blend state as they are.
+extern int32_t g_iShadowTextureMesh;
 
 // Allocates every missing slot (named "CD3DFile_Mesh") / deletes all slots.
 void CreateMeshTable();

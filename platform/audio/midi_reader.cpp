@@ -70,6 +70,7 @@ bool ReadTrack(Cursor c, int track, std::vector<std::pair<int, MidiEvent>>& even
                 if (len != 3) return Fail(why, where + "tempo event of the wrong size");
                 uint32_t t = (static_cast<uint32_t>(c.p[0]) << 16) | (static_cast<uint32_t>(c.p[1]) << 8) | c.p[2];
                 if (t == 0) return Fail(why, where + "tempo of zero");
+                if (events.size() >= kMaxEvents) return Fail(why, "too many events");  // tempo changes count too
                 MidiEvent e;
                 e.tick = tick;
                 e.status = 0xFF;

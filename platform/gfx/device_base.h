@@ -205,6 +205,7 @@ public:
     const GfxVertexShader* FindShader(DWORD handle) const;
     static bool IsShaderHandle(DWORD v) { return (v & 1u) != 0; }
     size_t LiveResources() const { return m_aResources.size(); }
+    const std::vector<GfxResource*>& Resources() const { return m_aResources; }
     size_t LiveStateBlocks() const;
     // Extra bytes added to every texture row (tests of callers that must honour the pitch).
     UINT m_uExtraPitch = 0;

@@ -20,10 +20,18 @@ public:
     uint32_t m_uName = 0;               // backend object (GL name), 0 for none
     int32_t m_iPool = D3DPOOL_MANAGED;
     DWORD m_dwUsage = 0;
+    // Set by the texture's constructor: the owner is told of the end from ~GfxResource, where
+    // the object's dynamic type is no longer known.
+    bool m_bTexture = false;
+    // GL: small textures share one array texture per size and format (a layer each), so that
+    // switching between them is a uniform, not a new texture binding.
+    void* m_pBackendPool = nullptr;
+    uint32_t m_uLayer = 0;
 };
 
 class GfxTexture : public GfxResource {
 public:
+    GfxTexture() { m_bTexture = true; }
     struct Level {
         UINT width = 0, height = 0, pitch = 0;
         std::vector<uint8_t> bits;   // pitch * height bytes, row 0 at the top (v = 0)

@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "Game/match/sim/match_state.h"
+#include "engine/core/model_instance.h"
 #include "platform/win/debug.h"
+
+// Model numbers in a record index the engine's instance pool.
+static_assert(MODEL_POOL_SIZE == MAX_MODEL_INSTANCES, "the readers check model numbers against the pool");
 
 char g_szMatchIoError[160];
 
@@ -52,6 +56,22 @@ static bool RefuseSize(const char* record, size_t got, size_t want)
 static void Accept()
 {
     g_szMatchIoError[0] = '\0';
+}
+
+// One record of exactly its size: decoded into a copy and checked, and only then handed out.
+template <class Rec>
+static bool ReadRecord(const char* name, const uint8_t* data, size_t size, size_t want,
+                       void (*decode)(const uint8_t*, Rec*), bool (*validate)(const Rec&), Rec* pOut)
+{
+    if (!data || size != want)
+        return RefuseSize(name, data ? size : 0, want);
+    Rec tmp;
+    decode(data, &tmp);
+    if (!validate(tmp))
+        return false;
+    *pOut = tmp;
+    Accept();
+    return true;
 }
 
 static bool IsSaneFloat(float f)
@@ -201,15 +221,7 @@ bool ValidateMatchPlayer(const MatchPlayer& r)
 
 bool ReadMatchPlayer(const uint8_t* data, size_t size, MatchPlayer* pOut)
 {
-    if (!data || size != MATCH_PLAYER_BYTES)
-        return RefuseSize("match player", data ? size : 0, MATCH_PLAYER_BYTES);
-    MatchPlayer tmp;
-    DecodeMatchPlayer(data, &tmp);
-    if (!ValidateMatchPlayer(tmp))
-        return false;
-    *pOut = tmp;
-    Accept();
-    return true;
+    return ReadRecord("match player", data, size, MATCH_PLAYER_BYTES, DecodeMatchPlayer, ValidateMatchPlayer, pOut);
 }
 
 // ---- MatchBall ----------------------------------------------------------------------------------
@@ -275,15 +287,7 @@ bool ValidateMatchBall(const MatchBall& r)
 
 bool ReadMatchBall(const uint8_t* data, size_t size, MatchBall* pOut)
 {
-    if (!data || size != MATCH_BALL_BYTES)
-        return RefuseSize("ball", data ? size : 0, MATCH_BALL_BYTES);
-    MatchBall tmp;
-    DecodeMatchBall(data, &tmp);
-    if (!ValidateMatchBall(tmp))
-        return false;
-    *pOut = tmp;
-    Accept();
-    return true;
+    return ReadRecord("ball", data, size, MATCH_BALL_BYTES, DecodeMatchBall, ValidateMatchBall, pOut);
 }
 
 // ---- PlayerStats --------------------------------------------------------------------------------
@@ -343,15 +347,7 @@ bool ValidatePlayerStats(const PlayerStats& r)
 
 bool ReadPlayerStats(const uint8_t* data, size_t size, PlayerStats* pOut)
 {
-    if (!data || size != PLAYER_STATS_BYTES)
-        return RefuseSize("player statistics", data ? size : 0, PLAYER_STATS_BYTES);
-    PlayerStats tmp;
-    DecodePlayerStats(data, &tmp);
-    if (!ValidatePlayerStats(tmp))
-        return false;
-    *pOut = tmp;
-    Accept();
-    return true;
+    return ReadRecord("player statistics", data, size, PLAYER_STATS_BYTES, DecodePlayerStats, ValidatePlayerStats, pOut);
 }
 
 // ---- SquadPlayer --------------------------------------------------------------------------------
@@ -414,15 +410,7 @@ bool ValidateSquadPlayer(const SquadPlayer& r)
 
 bool ReadSquadPlayer(const uint8_t* data, size_t size, SquadPlayer* pOut)
 {
-    if (!data || size != SQUAD_PLAYER_BYTES)
-        return RefuseSize("squad player", data ? size : 0, SQUAD_PLAYER_BYTES);
-    SquadPlayer tmp;
-    DecodeSquadPlayer(data, &tmp);
-    if (!ValidateSquadPlayer(tmp))
-        return false;
-    *pOut = tmp;
-    Accept();
-    return true;
+    return ReadRecord("squad player", data, size, SQUAD_PLAYER_BYTES, DecodeSquadPlayer, ValidateSquadPlayer, pOut);
 }
 
 // ---- Tables -------------------------------------------------------------------------------------

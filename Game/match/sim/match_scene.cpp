@@ -42,7 +42,6 @@ int32_t g_iSelectionMarkerModel = MODEL_NONE;
 int32_t g_iAimMarkerModel = MODEL_NONE;
 int32_t g_aiPathDotModel[11][20];
 int32_t g_aiPreviewDotModel[20];
-int32_t g_iShadowTextureMesh = MESH_NONE;
 int32_t g_aiPreviewTexture[3] = {MESH_NONE, MESH_NONE, MESH_NONE};
 int32_t g_aiPathDotTexture[2] = {MESH_NONE, MESH_NONE};
 uint8_t g_bKickOffPending = 0;

@@ -171,10 +171,11 @@ static void CacheBodies()
 {
     float maxReach = g_aPlayer[0].m_fReach;
     for (int i = 0; i < MATCH_PLAYERS; ++i) {
+        const float reach = g_aPlayer[i].m_fReach;
         s_apBody[i] = &FastPlayerPos(i);
-        s_afReach[i] = g_aPlayer[i].m_fReach;
-        if (s_afReach[i] > maxReach)
-            maxReach = s_afReach[i];   // a reach that is not a number only makes the cull looser
+        s_afReach[i] = reach;
+        if (reach > maxReach)
+            maxReach = reach;   // a reach that is not a number only makes the cull looser
     }
     s_fMaxReach = maxReach;
 }
@@ -206,7 +207,7 @@ static int FindPlayerContact(int who)
         return c;
     if (who == g_iSetPieceTaker - 1)
         return 0;
-    if (PointDistance(me, FastBallPos()) <= (g_Ball.m_fPickupRadius + s_afReach[who]) * 0.5f)
+    if (SimWithin(me, FastBallPos(), (g_Ball.m_fPickupRadius + s_afReach[who]) * 0.5f))
         return CAMERA_TARGET_BALL;
     return 0;
 }
@@ -257,32 +258,39 @@ static bool TouchingPlayers(const bool* bQuery, int* pTouching)
 {
     static int32_t s_aiXOrder[MATCH_PLAYERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
                                                 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
-    float x[MATCH_PLAYERS];
-    for (int i = 0; i < MATCH_PLAYERS; ++i) {
-        x[i] = s_apBody[i]->x;
-        if (!std::isfinite(x[i]))
-            return false;
-        pTouching[i] = 0;
-    }
-    // Last frame's order is nearly this frame's, so the insertion sort has little to do.
+    // The bodies in last frame's order of x, which is nearly this frame's, so the insertion sort
+    // that follows has little to do; the sweep then reads them from one place.
     int* order = s_aiXOrder;
+    float xs[MATCH_PLAYERS], ys[MATCH_PLAYERS], zs[MATCH_PLAYERS];
+    bool bOffLine = false;
+    for (int a = 0; a < MATCH_PLAYERS; ++a) {
+        const D3DXVECTOR3& body = *s_apBody[order[a]];
+        xs[a] = body.x;
+        ys[a] = body.y;
+        zs[a] = body.z;
+        bOffLine |= !std::isfinite(body.x);
+        pTouching[a] = 0;
+    }
+    if (bOffLine)
+        return false;
     for (int k = 1; k < MATCH_PLAYERS; ++k) {
-        const int i = order[k];
-        const float xi = x[i];
+        const float xk = xs[k];
+        if (!(xs[k - 1] > xk))
+            continue;
+        const int ik = order[k];
+        const float yk = ys[k], zk = zs[k];
         int j = k;
-        while (j > 0 && x[order[j - 1]] > xi) {
+        while (j > 0 && xs[j - 1] > xk) {
             order[j] = order[j - 1];
+            xs[j] = xs[j - 1];
+            ys[j] = ys[j - 1];
+            zs[j] = zs[j - 1];
             --j;
         }
-        order[j] = i;
-    }
-    // The sweep reads the bodies in that order from one place.
-    float xs[MATCH_PLAYERS], ys[MATCH_PLAYERS], zs[MATCH_PLAYERS];
-    for (int a = 0; a < MATCH_PLAYERS; ++a) {
-        const D3DXVECTOR3& b = *s_apBody[order[a]];
-        xs[a] = b.x;
-        ys[a] = b.y;
-        zs[a] = b.z;
+        order[j] = ik;
+        xs[j] = xk;
+        ys[j] = yk;
+        zs[j] = zk;
     }
     // No one's touch distance is larger than this one, whoever asks: a pair further apart than
     // it along an axis is culled for both sides at once (each side's own cull is tighter still).
@@ -357,7 +365,7 @@ bool TakeLooseBall(int player)
         return false;
     if (g_bKeepAway && player >= g_iKeepAwayFirst && player < g_iKeepAwayEnd)
         return false;
-    if (PointDistance(FastBallPos(), FastPlayerPos(player)) <= g_Ball.m_fPickupRadius + g_aPlayer[player].m_fReach) {
+    if (SimWithin(FastBallPos(), FastPlayerPos(player), g_Ball.m_fPickupRadius + g_aPlayer[player].m_fReach)) {
         GainBall(player);
         return true;
     }
@@ -636,6 +644,18 @@ static void StopPlayer(int p, ModelInstance* m, const D3DXVECTOR3& oldPos)
     MATCH_SINK(pfnShowDestinationMarker, g_iSelectedPlayer);
 }
 
+// SetPlayerAnimation for a player of the frame: most frames ask for the animation he already
+// shows, which changes nothing unless a one-shot has just finished, so that is answered here
+// without the call.
+static inline void KeepAnimation(int p, int anim)
+{
+    const ModelInstance* m = PlayerModel(p);
+    if (anim >= 0 && anim < ANIM_COUNT && m->m_iMorphSlot == anim &&
+        !(m->m_nLoopLimit > 0 && m->m_nLoopsDone >= m->m_nLoopLimit))
+        return;
+    SetPlayerAnimation(p, anim);
+}
+
 // Returns true when an offside whistle ends the whole frame's movement.
 static bool MovePlayer(int p, int pass, float dt, bool bCheck)
 {
@@ -647,7 +667,7 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
     const int state = g_iMatchState;
 
     if (pl.m_iStunTurns > 0) {
-        SetPlayerAnimation(p, ANIM_TACKLE);
+        KeepAnimation(p, ANIM_TACKLE);
         goto finish;
     }
     if (pass == 1) {
@@ -675,18 +695,18 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
             TakeLooseBall(p);
         if (m->m_iMorphSlot == ANIM_TACKLE) {
             if (g_iBallOwner == p + 1)
-                SetPlayerAnimation(p, ANIM_STAND);
+                KeepAnimation(p, ANIM_STAND);
         } else if (pl.m_iPendingAction > 0) {
-            SetPlayerAnimation(p, IsValidPendingAction(pl.m_iPendingAction) ? pl.m_iPendingAction : ANIM_STAND);
+            KeepAnimation(p, IsValidPendingAction(pl.m_iPendingAction) ? pl.m_iPendingAction : ANIM_STAND);
         } else {
-            SetPlayerAnimation(p, ANIM_STAND);
+            KeepAnimation(p, ANIM_STAND);
         }
         if (pl.m_iOrderKind == ORDER_FACING) {
             float target = WrapAngle(GetModelInstance(g_aiFacingArrowModel[p])->m_vRot.y + K_PI);
             if (TurnToward(p, m, target, dt, false))
                 ClearOrders(p);
             else
-                SetPlayerAnimation(p, ANIM_TURN);
+                KeepAnimation(p, ANIM_TURN);
             goto finish;
         }
         return false;
@@ -699,13 +719,17 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
         if (g_iBallOwner == 0 && ball.y <= BALL_REST_HEIGHT)
             TakeLooseBall(p);
         if (d > JUMP_TRIGGER_DISTANCE || ball.y <= BALL_REST_HEIGHT) {
-            SetPlayerAnimation(p, ANIM_STAND);
+            KeepAnimation(p, ANIM_STAND);
             return false;
         }
     }
 
     {
-        float dist = PointDistance(m->m_vPos, pl.m_vDestination);
+        // The length of the way serves both the arrival test and the step's direction below
+        // (PointDistance and VecNormalize take the same length of the same difference).
+        const D3DXVECTOR3 toDest = pl.m_vDestination - m->m_vPos;
+        const float dist =
+            std::sqrt(toDest.x * toDest.x + toDest.y * toDest.y + toDest.z * toDest.z);   // VecLength
         float s;
         if (g_iBallOwner == p + 1) {
             s = Attr(p, ATTR_BALL_SPEED) * dt * 0.7f;
@@ -725,7 +749,9 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
         } else {
             // The way to the destination, for both the heading and the step (turning leaves the
             // position as it is).
-            const D3DXVECTOR3 way = VecNormalize(pl.m_vDestination - m->m_vPos);
+            const D3DXVECTOR3 way = dist > 0.0f && std::isfinite(dist)
+                                        ? D3DXVECTOR3(toDest.x / dist, toDest.y / dist, toDest.z / dist)
+                                        : VecNormalize(toDest);
             float target = m->m_vRot.y;
             if (!(pl.m_vDestination.y > 0.0f)) {
                 const float a = CachedAcos(p, way.z);   // HeadingToward from the same direction
@@ -776,13 +802,13 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
         // The animation after moving.
         if (pl.m_vDestination.y == 0.0f) {
             if (animCode >= 0)
-                SetPlayerAnimation(p, animCode);
+                KeepAnimation(p, animCode);
             else if (g_iMatchState == STATE_WALK_BACK)
-                SetPlayerAnimation(p, ((g_iKickOffPhase == PHASE_A_PLANS) == (p >= TEAM_SIZE)) ? ANIM_CELEBRATE : ANIM_RUN);
+                KeepAnimation(p, ((g_iKickOffPhase == PHASE_A_PLANS) == (p >= TEAM_SIZE)) ? ANIM_CELEBRATE : ANIM_RUN);
             else
-                SetPlayerAnimation(p, ANIM_RUN);
+                KeepAnimation(p, ANIM_RUN);
         } else {
-            SetPlayerAnimation(p, FastBallPos().y >= 0.5f * pl.m_fBodyHeight ? ANIM_JUMP : ANIM_VOLLEY);
+            KeepAnimation(p, FastBallPos().y >= 0.5f * pl.m_fBodyHeight ? ANIM_JUMP : ANIM_VOLLEY);
         }
     }
 

@@ -419,7 +419,7 @@ bool IsTooCloseToRestart(int p)
         if (g_iPenaltySpot == PENALTY_SPOT_LOW) return pos.x < PENALTY_AREA_LOW_X;
         if (g_iPenaltySpot == PENALTY_SPOT_HIGH) return pos.x > PENALTY_AREA_HIGH_X;
     }
-    return PointDistance(pos, g_vRestartPoint) <= g_fKeepAwayRadius;
+    return SimWithin(pos, g_vRestartPoint, g_fKeepAwayRadius);
 }
 
 void ClearRestartArea()

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/camera.h"
 #include "engine/core/model_instance.h"
 #include "Game/match/sim/match_records.h"
 #include "Game/match/sim/match_sinks.h"
@@ -47,6 +48,16 @@ inline bool SimNear3(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 inline bool SimNearXZ(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     return std::fabs(a.x - b.x) <= 0.001f && std::fabs(a.z - b.z) <= 0.001f;
+}
+
+// PointDistance(a, b) <= r, the same answer, without the square root when the two are further
+// apart than r along one axis (the margin is far beyond rounding; NaN never culls).
+inline bool SimWithin(const D3DXVECTOR3& a, const D3DXVECTOR3& b, float r)
+{
+    const float cull = r * 1.001f + 1e-6f;
+    if (std::fabs(b.x - a.x) > cull || std::fabs(b.z - a.z) > cull || std::fabs(b.y - a.y) > cull)
+        return false;
+    return PointDistance(a, b) <= r;
 }
 
 inline int TeamOf(int player) { return player < TEAM_SIZE ? TEAM_A : TEAM_B; }

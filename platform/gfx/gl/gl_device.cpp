@@ -206,8 +206,9 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         return S_OK;
     // The masks above are the draw state's too: have the next draw set them again.
     m_bRasterDirty = true;
-    glEnable(GL_SCISSOR_TEST);
-    // Direct3D clears the viewport, or the given rectangles inside it.
+    // Direct3D clears the viewport, or the given rectangles inside it. The whole target is
+    // cleared without a scissor: the software rasterizer then just marks its tiles cleared.
+    bool scissor = false;
     auto clearRect = [&](int x1, int y1, int x2, int y2) {
         x1 = std::max<int>(x1, static_cast<int>(m_Viewport.X));
         y1 = std::max<int>(y1, static_cast<int>(m_Viewport.Y));
@@ -215,7 +216,16 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         y2 = std::min<int>(y2, static_cast<int>(m_Viewport.Y + m_Viewport.Height));
         if (x2 <= x1 || y2 <= y1)
             return;
-        glScissor(x1, static_cast<int>(GFX_TARGET_HEIGHT) - y2, x2 - x1, y2 - y1);
+        bool whole = x1 == 0 && y1 == 0 && x2 == static_cast<int>(GFX_TARGET_WIDTH) && y2 == static_cast<int>(GFX_TARGET_HEIGHT);
+        if (whole != !scissor) {
+            scissor = !whole;
+            if (scissor)
+                glEnable(GL_SCISSOR_TEST);
+            else
+                glDisable(GL_SCISSOR_TEST);
+        }
+        if (scissor)
+            glScissor(x1, static_cast<int>(GFX_TARGET_HEIGHT) - y2, x2 - x1, y2 - y1);
         glClear(bits);
     };
     if (count == 0 || !rects)
@@ -223,7 +233,8 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     else
         for (DWORD i = 0; i < count; ++i)
             clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
-    glDisable(GL_SCISSOR_TEST);
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
     return S_OK;
 }
 

@@ -32,7 +32,21 @@ struct GlProgram {
     GLint uLighting = -1, uMatDiffuse = -1, uMatAmbient = -1, uMatEmissive = -1, uGlobalAmbient = -1;
     GLint uMatSource = -1, uNumLights = -1, uLightVec = -1, uLightDiffuse = -1, uLightAmbient = -1, uLightAtt = -1;
     GLint uTFactor = -1, uAlphaRef = -1;
-    GLint uConst = -1, uTex0 = -1, uTex1 = -1;
+    GLint uConst = -1, uTex0 = -1, uTex1 = -1, uLayer = -1;
+    float seenLayer[2] = {-1.0f, -1.0f};
+};
+
+// Every texture is a GL array texture. Small ones of one size, level count and format share an
+// array, a layer each: on the software rasterizer a texture binding that changes between draws
+// costs far more than the vertex-stage uniform that picks the layer. A texture whose texels
+// change after its first upload moves out to its own array, so rewriting it never waits for
+// draws of its neighbours.
+struct GlTexturePool {
+    GLuint name = 0;
+    UINT width = 0, height = 0, levels = 0, capacity = 0;
+    GLenum internal = 0;
+    std::vector<GfxTexture*> layers;   // nullptr: a free layer
+    bool pending = false;              // some member waits for its upload
 };
 
 // What the fragment stage is built for: the two stages' ops and arguments, which stages have a
@@ -103,9 +117,13 @@ private:
     void ApplyRasterState();
     void ApplySamplers();
     void UploadTexture(GfxTexture* t);
+    void UploadPoolTexture(GfxTexture* t);
+    void UploadLevels(GfxTexture* t, GLuint name, UINT layer, bool allocate);
+    void ReleasePoolLayer(GfxResource* t);
     void UploadVertexBuffer(GfxVertexBuffer* vb);
     void UploadIndexBuffer(GfxIndexBuffer* ib);
     void SetUniforms(GlProgram* p);
+    bool StreamVertices(const void* data, size_t bytes, UINT stride, GLint* first);
     bool BindFvfInputs(DWORD fvf, GLuint buffer, UINT stride);
     bool BindShaderInputs(const GfxVertexShader* s);
     void SetAttrib(GLuint loc, GLint size, GLenum type, GLboolean norm, UINT stride, size_t offset);
@@ -120,14 +138,27 @@ private:
     bool m_bHeadless = false;   // SDL's offscreen video driver: nothing is ever shown
 
     GLuint m_uVao = 0;
-    GLuint m_uScratchVB = 0, m_uScratchIB = 0;
+    GLuint m_uScratchIB = 0;   // indices of the UP draws
+    GLuint m_uStreamVB = 0;
+    size_t m_uStreamPos = 0;
+    bool m_bFvfInputsKnown = false;
+    DWORD m_dwInputFvf = 0;
+    GLuint m_uInputBuffer = 0;
+    UINT m_uInputStride = 0;
     GLuint m_auSampler[GFX_DRAWN_STAGES] = {};
+    GLint m_aiSamplerParams[GFX_DRAWN_STAGES][12] = {};
+    bool m_bSamplerParamsKnown = false;
+    GLuint m_auBoundTexture[GFX_DRAWN_STAGES] = {};
+    std::vector<GlTexturePool*> m_aPools;
+    GLint m_iMaxLayers = 256;
+    float m_afCurrentLayer[2] = {-1.0f, -1.0f};
     std::vector<GlVertexKind*> m_aVertexKinds;   // [0] fixed function; a shader's backend is its index
     GlVertexKind* m_pLastKind = nullptr;
     GlFragmentKey m_LastKey;
     GlProgram* m_pLastProgram = nullptr;
     GlFragmentKey m_Key;
     unsigned m_uKeyGen = 0;
+    bool m_bKeyDirty = true;
     GLuint m_uCurrentProgram = 0;
     unsigned m_aGen[GL_GROUP_COUNT] = {1, 1, 1, 1, 1};
     bool m_bRasterDirty = true;

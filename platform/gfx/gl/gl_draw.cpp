@@ -7,6 +7,15 @@
 
 #include "platform/gfx/gl/gl_device_impl.h"
 
+// Textures up to this size share array textures; larger ones are few and switched rarely.
+constexpr UINT kPoolMaxSide = 256;
+// The stream buffer for small draws, and the largest draw it takes.
+constexpr size_t kStreamBytes = 4u << 20;
+constexpr size_t kStreamMaxDraw = 64u << 10;
+// The fixed-function program's vertex input that carries the stages' layers (never an array).
+constexpr GLuint kLayerAttrib = 6;
+constexpr GLint kPoolMaxLayers = 256;
+
 namespace {
 
 GLenum Comparison(DWORD f)
@@ -147,12 +156,19 @@ void GlDevice::InitDrawState()
 {
     glGenVertexArrays(1, &m_uVao);
     glBindVertexArray(m_uVao);
-    glGenBuffers(1, &m_uScratchVB);
     glGenBuffers(1, &m_uScratchIB);
+    glGenBuffers(1, &m_uStreamVB);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+    m_uBoundArrayBuffer = m_uStreamVB;
+    m_uStreamPos = 0;
     glGenSamplers(GFX_DRAWN_STAGES, m_auSampler);
     for (int s = 0; s < GFX_DRAWN_STAGES; ++s)
         glBindSampler(static_cast<GLuint>(s), m_auSampler[s]);
     glFrontFace(GL_CW);   // Direct3D's front faces wind clockwise on screen
+    glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &m_iMaxLayers);
+    if (m_iMaxLayers < 1)
+        m_iMaxLayers = 1;
     m_bRasterDirty = m_bSamplersDirty = true;
 }
 
@@ -164,21 +180,38 @@ void GlDevice::FreeDrawState()
             delete k;
         }
     m_aVertexKinds.clear();
+    for (GlTexturePool* pool : m_aPools) {
+        for (GfxTexture* t : pool->layers)
+            if (t) {
+                t->m_pBackendPool = nullptr;
+                t->m_bAllocated = false;
+            }
+        glDeleteTextures(1, &pool->name);
+        delete pool;
+    }
+    m_aPools.clear();
     glDeleteSamplers(GFX_DRAWN_STAGES, m_auSampler);
-    glDeleteBuffers(1, &m_uScratchVB);
     glDeleteBuffers(1, &m_uScratchIB);
+    glDeleteBuffers(1, &m_uStreamVB);
     glDeleteVertexArrays(1, &m_uVao);
 }
 
 void GlDevice::DoForgetResource(GfxResource* r)
 {
+    // Called from ~GfxResource too, where a dynamic_cast no longer sees a texture.
+    ReleasePoolLayer(r);
     if (!r->m_uName)
         return;
-    if (dynamic_cast<GfxTexture*>(r)) {
+    if (r->m_bTexture) {
+        for (GLuint& b : m_auBoundTexture)
+            if (b == r->m_uName)
+                b = 0;
         glDeleteTextures(1, &r->m_uName);
     } else {
         if (m_uBoundArrayBuffer == r->m_uName)
             m_uBoundArrayBuffer = 0;
+        if (m_uInputBuffer == r->m_uName)
+            m_bFvfInputsKnown = false;
         glDeleteBuffers(1, &r->m_uName);
     }
     r->m_uName = 0;
@@ -201,7 +234,7 @@ void GlDevice::TakeDirtyState()
         ++m_aGen[GL_GROUP_PIXEL];
     }
     if (d & GFX_DIRTY_TEXTURES)
-        ++m_aGen[GL_GROUP_PIXEL];
+        m_bKeyDirty = true;   // only which stages have a texture matters to the programs
     if (d & (GFX_DIRTY_TRANSFORM | GFX_DIRTY_VIEWPORT))
         ++m_aGen[GL_GROUP_TRANSFORM];
     if (d & (GFX_DIRTY_LIGHTS | GFX_DIRTY_MATERIAL))
@@ -265,6 +298,8 @@ void GlDevice::ApplyRasterState()
 
 void GlDevice::ApplySamplers()
 {
+    // Only what differs from the sampler's present settings goes to GL: a state block applied
+    // around every sprite batch sets the same filters again and again.
     for (int s = 0; s < GFX_DRAWN_STAGES; ++s) {
         const DWORD* ts = m_adwStageState[s];
         GLuint smp = m_auSampler[s];
@@ -275,36 +310,73 @@ void GlDevice::ApplySamplers()
         case D3DTEXF_POINT: minf = linMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
         default: minf = linMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
         }
-        glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minf));
-        glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, static_cast<GLint>(Address(ts[D3DTSS_ADDRESSU])));
-        glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, static_cast<GLint>(Address(ts[D3DTSS_ADDRESSV])));
-        float border[4];
-        ColourToVec(ts[D3DTSS_BORDERCOLOR], border);
-        glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
-        glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, DwordToFloat(ts[D3DTSS_MIPMAPLODBIAS]));
+        GLint want[7] = {static_cast<GLint>(minf),
+                         ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST,
+                         static_cast<GLint>(Address(ts[D3DTSS_ADDRESSU])),
+                         static_cast<GLint>(Address(ts[D3DTSS_ADDRESSV])),
+                         static_cast<GLint>(ts[D3DTSS_BORDERCOLOR]),
+                         static_cast<GLint>(ts[D3DTSS_MIPMAPLODBIAS]),
+                         static_cast<GLint>(ts[D3DTSS_MAXMIPLEVEL])};
+        GLint* have = m_aiSamplerParams[s];
+        bool known = m_bSamplerParamsKnown;
+        if (!known || have[0] != want[0])
+            glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, want[0]);
+        if (!known || have[1] != want[1])
+            glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, want[1]);
+        if (!known || have[2] != want[2])
+            glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, want[2]);
+        if (!known || have[3] != want[3])
+            glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, want[3]);
+        if (!known || have[4] != want[4]) {
+            float border[4];
+            ColourToVec(ts[D3DTSS_BORDERCOLOR], border);
+            glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
+        }
+        if (!known || have[5] != want[5])
+            glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, DwordToFloat(ts[D3DTSS_MIPMAPLODBIAS]));
         // MAXMIPLEVEL names the largest level that may be used.
-        glSamplerParameterf(smp, GL_TEXTURE_MIN_LOD, static_cast<float>(ts[D3DTSS_MAXMIPLEVEL]));
+        if (!known || have[6] != want[6])
+            glSamplerParameterf(smp, GL_TEXTURE_MIN_LOD, static_cast<float>(ts[D3DTSS_MAXMIPLEVEL]));
+        memcpy(have, want, sizeof want);
     }
+    m_bSamplerParamsKnown = true;
     m_bSamplersDirty = false;
 }
 
-void GlDevice::UploadTexture(GfxTexture* t)
+namespace {
+
+// Storage for `layers` layers of every level, contents undefined.
+void AllocateArray(GLenum internal, UINT width, UINT height, UINT levels, UINT layers)
 {
-    if (t->m_uName && t->m_bAllocated && !t->m_uDirtyLevels)
-        return;
+    UINT w = width, h = height;
+    for (UINT i = 0; i < levels; ++i) {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(i), static_cast<GLint>(internal), static_cast<GLsizei>(w),
+                     static_cast<GLsizei>(h), static_cast<GLsizei>(layers), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+    }
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
+}
+
+bool Poolable(const GfxTexture* t)
+{
+    return t->m_uWidth <= kPoolMaxSide && t->m_uHeight <= kPoolMaxSide && !t->m_aLevels.empty();
+}
+
+}  // namespace
+
+// Writes the levels of t (all, or the changed ones) into one layer of the array bound to the
+// spare unit.
+void GlDevice::UploadLevels(GfxTexture* t, GLuint name, UINT layer, bool allLevels)
+{
+    (void)name;
     TexFormat f = GlFormat(t->m_iFormat);
     UINT bpp = GfxFormatBytes(t->m_iFormat);
-    if (!t->m_uName) {
-        glGenTextures(1, &t->m_uName);
-        t->m_bAllocated = false;
-    }
-    glActiveTexture(GL_TEXTURE0 + GFX_DRAWN_STAGES);   // a spare unit: the stages' bindings stay
-    glBindTexture(GL_TEXTURE_2D, t->m_uName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> packed;
     for (size_t i = 0; i < t->m_aLevels.size(); ++i) {
-        if (t->m_bAllocated && !(t->m_uDirtyLevels & (1u << i)))
+        if (!allLevels && !(t->m_uDirtyLevels & (1u << i)))
             continue;
         const GfxTexture::Level& l = t->m_aLevels[i];
         const void* data = l.bits.data();
@@ -317,21 +389,128 @@ void GlDevice::UploadTexture(GfxTexture* t)
             data = packed.data();
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
-        if (t->m_bAllocated)
-            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, 0, static_cast<GLsizei>(l.width),
-                            static_cast<GLsizei>(l.height), f.format, f.type, data);
-        else
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(f.internal), static_cast<GLsizei>(l.width),
-                         static_cast<GLsizei>(l.height), 0, f.format, f.type, data);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(i), 0, 0, static_cast<GLint>(layer), static_cast<GLsizei>(l.width),
+                        static_cast<GLsizei>(l.height), 1, f.format, f.type, data);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    if (!t->m_bAllocated) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->m_aLevels.size()) - 1);
-    }
-    t->m_bAllocated = true;
     t->m_uDirtyLevels = 0;
-    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlDevice::ReleasePoolLayer(GfxResource* t)
+{
+    auto* pool = static_cast<GlTexturePool*>(t->m_pBackendPool);
+    if (!pool)
+        return;
+    if (t->m_uLayer < pool->layers.size() && static_cast<GfxResource*>(pool->layers[t->m_uLayer]) == t)
+        pool->layers[t->m_uLayer] = nullptr;
+    t->m_pBackendPool = nullptr;
+    t->m_uLayer = 0;
+}
+
+// Gives t a layer and uploads it, together with every other small texture not yet uploaded:
+// writing into an array the frame already draws from waits for those draws, so new textures
+// go in at once rather than one draw at a time.
+void GlDevice::UploadPoolTexture(GfxTexture* first)
+{
+    glActiveTexture(GL_TEXTURE0 + GFX_DRAWN_STAGES);   // a spare unit: the stages' bindings stay
+    auto place = [&](GfxTexture* t) {
+        GLenum internal = GlFormat(t->m_iFormat).internal;
+        UINT levels = static_cast<UINT>(t->m_aLevels.size());
+        GlTexturePool* pool = nullptr;
+        for (GlTexturePool* p : m_aPools)
+            if (p->width == t->m_uWidth && p->height == t->m_uHeight && p->levels == levels && p->internal == internal &&
+                (std::find(p->layers.begin(), p->layers.end(), nullptr) != p->layers.end() ||
+                 static_cast<GLint>(p->capacity) < std::min(kPoolMaxLayers, m_iMaxLayers))) {
+                pool = p;
+                break;
+            }
+        if (!pool) {
+            pool = new GlTexturePool;
+            pool->width = t->m_uWidth;
+            pool->height = t->m_uHeight;
+            pool->levels = levels;
+            pool->internal = internal;
+            m_aPools.push_back(pool);
+        }
+        auto freeLayer = std::find(pool->layers.begin(), pool->layers.end(), nullptr);
+        if (freeLayer == pool->layers.end()) {
+            // Full: a larger array, and every member written into it again from its CPU copy.
+            UINT capacity = pool->capacity ? std::min<UINT>(pool->capacity * 2, static_cast<UINT>(std::min(kPoolMaxLayers, m_iMaxLayers)))
+                                           : 1u;
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+            AllocateArray(internal, pool->width, pool->height, levels, capacity);
+            for (UINT i = 0; i < pool->layers.size(); ++i)
+                if (pool->layers[i] && pool->layers[i]->m_bAllocated)
+                    UploadLevels(pool->layers[i], name, i, true);
+            if (pool->name) {
+                for (GLuint& b : m_auBoundTexture)
+                    if (b == pool->name)
+                        b = 0;
+                glDeleteTextures(1, &pool->name);
+            }
+            pool->name = name;
+            pool->capacity = capacity;
+            size_t used = pool->layers.size();
+            pool->layers.resize(capacity, nullptr);
+            freeLayer = pool->layers.begin() + static_cast<std::ptrdiff_t>(used);
+        }
+        *freeLayer = t;
+        t->m_pBackendPool = pool;
+        t->m_uLayer = static_cast<uint32_t>(freeLayer - pool->layers.begin());
+        t->m_bAllocated = false;
+    };
+    auto upload = [&](GfxTexture* t) {
+        auto* pool = static_cast<GlTexturePool*>(t->m_pBackendPool);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, pool->name);
+        UploadLevels(t, pool->name, t->m_uLayer, true);
+        t->m_bAllocated = true;
+    };
+    if (!first->m_pBackendPool)
+        place(first);
+    upload(first);
+    for (GfxResource* r : Resources()) {
+        auto* t = r->m_bTexture ? static_cast<GfxTexture*>(r) : nullptr;
+        if (!t || t == first || t->m_uName || (t->m_pBackendPool && t->m_bAllocated) || !Poolable(t))
+            continue;
+        if (!t->m_pBackendPool)
+            place(t);
+        upload(t);
+    }
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::UploadTexture(GfxTexture* t)
+{
+    if (t->m_pBackendPool) {
+        if (!t->m_uDirtyLevels && t->m_bAllocated)
+            return;
+        if (!t->m_bAllocated) {
+            UploadPoolTexture(t);
+            return;
+        }
+        // Its texels changed after the first upload: it gets an array of its own.
+        ReleasePoolLayer(t);
+        t->m_bAllocated = false;
+        t->m_uDirtyLevels = 0xFFFFFFFFu;
+    } else if (!t->m_uName && Poolable(t)) {
+        UploadPoolTexture(t);
+        return;
+    }
+    if (t->m_uName && t->m_bAllocated && !t->m_uDirtyLevels)
+        return;
+    glActiveTexture(GL_TEXTURE0 + GFX_DRAWN_STAGES);
+    bool fresh = !t->m_uName || !t->m_bAllocated;
+    if (!t->m_uName)
+        glGenTextures(1, &t->m_uName);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, t->m_uName);
+    if (fresh)
+        AllocateArray(GlFormat(t->m_iFormat).internal, t->m_uWidth, t->m_uHeight, static_cast<UINT>(t->m_aLevels.size()), 1);
+    UploadLevels(t, t->m_uName, 0, fresh);
+    t->m_bAllocated = true;
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -488,11 +667,45 @@ void GlDevice::DisableUnusedAttribs(uint32_t used)
     m_uEnabledAttribs &= used;
 }
 
+// Copies vertices into the stream buffer at a multiple of the stride (so a draw addresses them
+// by its first vertex and the attribute offsets stay put); a full buffer is replaced, never
+// waited for.
+bool GlDevice::StreamVertices(const void* data, size_t bytes, UINT stride, GLint* first)
+{
+    if (bytes == 0 || bytes > kStreamBytes || stride == 0)
+        return false;
+    if (m_uBoundArrayBuffer != m_uStreamVB) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
+        m_uBoundArrayBuffer = m_uStreamVB;
+    }
+    size_t at = (m_uStreamPos + stride - 1) / stride * stride;
+    if (at + bytes > kStreamBytes) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+        at = 0;
+    }
+    void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (!p)
+        return false;
+    memcpy(p, data, bytes);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    m_uStreamPos = at + bytes;
+    *first = static_cast<GLint>(at / stride);
+    return true;
+}
+
 bool GlDevice::BindFvfInputs(DWORD fvf, GLuint buffer, UINT stride)
 {
+    // The same layout from the same buffer as the last draw: nothing to tell GL.
+    if (m_bFvfInputsKnown && m_dwInputFvf == fvf && m_uInputBuffer == buffer && m_uInputStride == stride)
+        return true;
     GfxFvfLayout l = GfxDecodeFvf(fvf);
     if (!l.valid)
         return false;
+    m_bFvfInputsKnown = true;
+    m_dwInputFvf = fvf;
+    m_uInputBuffer = buffer;
+    m_uInputStride = stride;
     if (m_uBoundArrayBuffer != buffer) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         m_uBoundArrayBuffer = buffer;
@@ -522,6 +735,8 @@ bool GlDevice::BindFvfInputs(DWORD fvf, GLuint buffer, UINT stride)
 bool GlDevice::BindShaderInputs(const GfxVertexShader* s)
 {
     uint32_t used = 0;
+    m_afCurrentLayer[0] = m_afCurrentLayer[1] = -1.0f;
+    m_bFvfInputsKnown = false;
     for (const GfxVsInput& in : s->inputs) {
         const Stream& st = m_aStreams[in.stream];
         if (!st.vb)
@@ -558,15 +773,22 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         ApplyRasterState();
     if (m_bSamplersDirty)
         ApplySamplers();
+    float layer[GFX_DRAWN_STAGES] = {};
     for (int s = 0; s < GFX_DRAWN_STAGES; ++s) {
         GfxTexture* t = m_apTexture[s];
         if (!t)
             continue;
         UploadTexture(t);
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
-        glBindTexture(GL_TEXTURE_2D, t->m_uName);
+        auto* pool = static_cast<GlTexturePool*>(t->m_pBackendPool);
+        GLuint name = pool ? pool->name : t->m_uName;
+        layer[s] = pool ? static_cast<float>(t->m_uLayer) : 0.0f;
+        if (m_auBoundTexture[s] != name) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
+            glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+            glActiveTexture(GL_TEXTURE0);
+            m_auBoundTexture[s] = name;
+        }
     }
-    glActiveTexture(GL_TEXTURE0);
 
     const GfxVertexShader* vs = FindShader(m_dwShader);
     GlVertexKind* kind = m_aVertexKinds[0];
@@ -575,9 +797,10 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
             return D3DERR_INVALIDCALL;
         kind = m_aVertexKinds[vs->backend];
     }
-    if (m_uKeyGen != m_aGen[GL_GROUP_PIXEL]) {
+    if (m_uKeyGen != m_aGen[GL_GROUP_PIXEL] || m_bKeyDirty) {
         m_Key = CurrentFragmentKey();
         m_uKeyGen = m_aGen[GL_GROUP_PIXEL];
+        m_bKeyDirty = false;
     }
     GlProgram* p = ProgramFor(kind, m_Key);
     if (!p)
@@ -587,28 +810,56 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         m_uCurrentProgram = p->program;
     }
     SetUniforms(p);
+    // The layer is a vertex input (fixed function) or a vertex-stage uniform (vertex shaders):
+    // either way the fragment stage's state stays as it is.
+    if (p->fixedFunction) {
+        if (m_afCurrentLayer[0] != layer[0] || m_afCurrentLayer[1] != layer[1]) {
+            m_afCurrentLayer[0] = layer[0];
+            m_afCurrentLayer[1] = layer[1];
+            glVertexAttrib2f(kLayerAttrib, layer[0], layer[1]);
+        }
+    } else if (p->seenLayer[0] != layer[0] || p->seenLayer[1] != layer[1]) {
+        p->seenLayer[0] = layer[0];
+        p->seenLayer[1] = layer[1];
+        glUniform2f(p->uLayer, layer[0], layer[1]);
+    }
 
     GLenum mode = Mode(d.type);
     GLsizei count = static_cast<GLsizei>(d.vertexCount);
     if (d.upVertices) {
         UINT verts = d.upIndices ? d.minIndex + d.numVertices : d.vertexCount;
-        glBindBuffer(GL_ARRAY_BUFFER, m_uScratchVB);
-        m_uBoundArrayBuffer = m_uScratchVB;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts) * d.upStride, d.upVertices, GL_STREAM_DRAW);
-        BindFvfInputs(m_dwShader, m_uScratchVB, d.upStride);
+        GLint first = 0;
+        if (!StreamVertices(d.upVertices, static_cast<size_t>(verts) * d.upStride, d.upStride, &first))
+            return D3DERR_INVALIDCALL;
+        BindFvfInputs(m_dwShader, m_uStreamVB, d.upStride);
         if (d.upIndices) {
             UINT isz = d.upIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uScratchIB);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexCount) * isz, d.upIndices, GL_STREAM_DRAW);
-            glDrawElements(mode, count, isz == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+            glDrawElementsBaseVertex(mode, count, isz == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr, first);
         } else {
-            glDrawArrays(mode, 0, count);
+            glDrawArrays(mode, first, count);
         }
         return S_OK;
     }
     if (vs) {
         if (!BindShaderInputs(vs))
             return D3DERR_INVALIDCALL;
+    } else if (d.op != GfxOp::DrawIndexedPrimitive) {
+        GfxVertexBuffer* vb = m_aStreams[0].vb;
+        UINT stride = m_aStreams[0].stride;
+        size_t bytes = static_cast<size_t>(d.vertexCount) * stride;
+        // A few vertices out of their own small buffer (a sprite, a label) go through the stream
+        // buffer: one buffer for all such draws keeps the vertex state the same from draw to draw.
+        GLint first = 0;
+        if (bytes <= kStreamMaxDraw && stride > 0 &&
+            StreamVertices(vb->m_aData.data() + static_cast<size_t>(d.startVertex) * stride, bytes, stride, &first)) {
+            BindFvfInputs(m_dwShader, m_uStreamVB, stride);
+            glDrawArrays(mode, first, count);
+            return S_OK;
+        }
+        UploadVertexBuffer(vb);
+        BindFvfInputs(m_dwShader, vb->m_uName, stride);
     } else {
         GfxVertexBuffer* vb = m_aStreams[0].vb;
         UploadVertexBuffer(vb);

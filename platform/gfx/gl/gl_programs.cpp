@@ -16,6 +16,7 @@ const char* kVertexCommon = R"(#version 330 core
 uniform vec2 uPixelFix;      // half a pixel, in clip units per w: Direct3D's pixel centres
 uniform int uZRemap;         // 1 when GL's clip z runs -w..w
 uniform ivec2 uTexIndex;     // texture coordinate set of stages 0 and 1
+uniform vec2 uLayer;         // the layers of stages 0 and 1 in their array textures
 // GL leaves out a top edge that runs through pixel centres, Direct3D keeps it (and leaves out the
 // bottom one): lifting every edge by a fraction of a pixel gives Direct3D's rule.
 const float kTopEdge = 1.0 / 128.0;
@@ -23,6 +24,7 @@ out vec4 vDiffuse;
 out vec4 vSpecular;
 out vec2 vTex0;
 out vec2 vTex1;
+flat out vec2 vLayer;
 vec4 FinishPosition(vec4 p)
 {
     p.x += p.w * uPixelFix.x;
@@ -40,6 +42,7 @@ layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec4 aTex0;
 layout(location = 5) in vec4 aTex1;
+layout(location = 6) in vec2 aLayer;   // the stages' layers, a constant input
 uniform mat4 uWVP;
 uniform mat4 uWorld;
 uniform mat3 uNormalMat;
@@ -105,6 +108,7 @@ void main()
     vSpecular = specular;
     vTex0 = uTexIndex.x == 1 ? aTex1.xy : aTex0.xy;
     vTex1 = uTexIndex.y == 0 ? aTex0.xy : aTex1.xy;
+    vLayer = aLayer;
 }
 )";
 
@@ -114,8 +118,9 @@ in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTex0;
 in vec2 vTex1;
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
+flat in vec2 vLayer;
+uniform sampler2DArray uTex0;
+uniform sampler2DArray uTex1;
 uniform vec4 uTFactor;
 uniform int uAlphaRef;       // 0..255
 out vec4 fragColour;
@@ -171,10 +176,10 @@ void main()
     vec4 cur = vDiffuse;
     // A stage with no texture reads opaque white.
     if (kStage0C.x != 1) {
-        vec4 t0 = kHasTex.x != 0 ? texture(uTex0, vTex0) : vec4(1.0);
+        vec4 t0 = kHasTex.x != 0 ? texture(uTex0, vec3(vTex0, vLayer.x)) : vec4(1.0);
         cur = Stage(kStage0C, kStage0A, cur, t0);
         if (kStage1C.x != 1) {
-            vec4 t1 = kHasTex.y != 0 ? texture(uTex1, vTex1) : vec4(1.0);
+            vec4 t1 = kHasTex.y != 0 ? texture(uTex1, vec3(vTex1, vLayer.y)) : vec4(1.0);
             cur = Stage(kStage1C, kStage1A, cur, t1);
         }
     }
@@ -224,6 +229,7 @@ void main()
     vSpecular = clamp(oD1, 0.0, 1.0);
     vTex0 = uTexIndex.x == 1 ? oT1.xy : uTexIndex.x == 2 ? oT2.xy : uTexIndex.x == 3 ? oT3.xy : oT0.xy;
     vTex1 = uTexIndex.y == 0 ? oT0.xy : uTexIndex.y == 2 ? oT2.xy : uTexIndex.y == 3 ? oT3.xy : oT1.xy;
+    vLayer = uLayer;
 }
 )";
 
@@ -305,6 +311,7 @@ void GlDevice::FindUniforms(GlProgram* p)
     p->uConst = at("c");
     p->uTex0 = at("uTex0");
     p->uTex1 = at("uTex1");
+    p->uLayer = at("uLayer");
     glUseProgram(g);
     glUniform1i(p->uTex0, 0);
     glUniform1i(p->uTex1, 1);

@@ -19,6 +19,11 @@ inline Letterbox ComputeLetterbox(int winW, int winH, int targetW = 800, int tar
         b.w = winW;
         b.h = static_cast<int>(static_cast<long long>(winW) * targetH / targetW);
     }
+    // A sliver of a window still gets a frame of one pixel: the mouse mapping divides by it.
+    if (b.w < 1)
+        b.w = 1;
+    if (b.h < 1)
+        b.h = 1;
     b.x = (winW - b.w) / 2;
     b.y = (winH - b.h) / 2;
     return b;

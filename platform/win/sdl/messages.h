@@ -50,6 +50,9 @@ void WinClearHeldKeys();
 // Layout coordinates packed as a mouse message's lParam.
 inline LPARAM MakeMouseLParam(int x, int y)
 {
+    // Far outside the frame (a sliver of a window) saturates rather than wrapping into it.
+    x = x < -32768 ? -32768 : x > 32767 ? 32767 : x;
+    y = y < -32768 ? -32768 : y > 32767 ? 32767 : y;
     return static_cast<LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
 }
 inline int MouseLParamX(LPARAM l) { return static_cast<int16_t>(l & 0xFFFF); }

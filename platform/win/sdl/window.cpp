@@ -8,6 +8,7 @@
 #include "platform/win/sdl/keymap.h"
 #include "platform/win/sdl/letterbox.h"
 #include "platform/win/sdl/messages.h"
+#include "platform/win/sdl/resource_picture.h"
 #include "platform/win/sdl/window_sdl.h"
 
 struct WinWindow {
@@ -24,6 +25,15 @@ namespace {
 WinWindow g_MainWindow;
 bool g_bMainWindowOpen = false;
 bool g_bInsertToggled = false;
+
+// A resource picture of the data folder as an SDL surface (freed by the caller), or null.
+SDL_Surface* ResourceSurface(const char* pszWinPath, ResourcePicture* pic)
+{
+    if (!ReadResourcePicture(pszWinPath, pic))
+        return nullptr;
+    return SDL_CreateRGBSurfaceWithFormatFrom(pic->bgra.data(), pic->iWidth, pic->iHeight, 32, pic->iWidth * 4,
+                                              SDL_PIXELFORMAT_ARGB8888);
+}
 }  // namespace
 
 bool WinInitVideo()
@@ -67,6 +77,12 @@ HWND WinCreateMainWindow(const char* title, int clientWidth, int clientHeight, b
     g_MainWindow.clientWidth = clientWidth;
     g_MainWindow.clientHeight = clientHeight;
     g_bMainWindowOpen = true;
+    // The program's icon from the data folder; without it the system's default stays.
+    ResourcePicture icon;
+    if (SDL_Surface* surf = ResourceSurface("resources\\kestrane.tga", &icon)) {
+        SDL_SetWindowIcon(w, surf);
+        SDL_FreeSurface(surf);
+    }
     SDL_ShowWindow(w);
     WinSetMessageWindow(&g_MainWindow);
     return &g_MainWindow;
@@ -226,6 +242,15 @@ HCURSOR WinLoadHandCursor()
 {
     if (!WinInitVideo())
         return nullptr;
+    // The data folder's hand, hotspot at the top-left corner; the built-in one when it is
+    // missing or the system takes no colour cursors.
+    ResourcePicture pic;
+    if (SDL_Surface* surf = ResourceSurface("resources\\hand.tga", &pic)) {
+        SDL_Cursor* c = SDL_CreateColorCursor(surf, 0, 0);
+        SDL_FreeSurface(surf);
+        if (c)
+            return new WinCursor{c};
+    }
     Uint8 data[32 * 4] = {};
     Uint8 mask[32 * 4] = {};
     for (int y = 0; y < 32; ++y) {

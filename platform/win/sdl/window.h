@@ -32,7 +32,9 @@ void WinCentreCursor(HWND wnd);
 // can be negative or beyond 800x600.
 void WinGetCursorPos(HWND wnd, POINT* pt);
 
-// Cursors: the program's own hand (32x32 monochrome, hotspot top-left) and the system arrow.
+// Cursors: the program's own hand ("resources\hand.tga" of the data folder when present, else a
+// built-in 32x32 monochrome one; hotspot top-left) and the system arrow. The window takes its
+// icon from "resources\kestrane.tga" when present.
 HCURSOR WinLoadHandCursor();
 HCURSOR WinLoadArrowCursor();
 void WinFreeCursor(HCURSOR cursor);

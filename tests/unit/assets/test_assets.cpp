@@ -17,6 +17,7 @@
 #include "platform/gfx/null_device.h"
 #include "platform/win/debug.h"
 #include "platform/win/files.h"
+#include "platform/win/sdl/resource_picture.h"
 
 namespace {
 
@@ -118,6 +119,27 @@ TEST(Assets, EveryPictureDecodes)
         EXPECT_TRUE(D3DXDecodeImage(bytes.data(), bytes.size(), &img)) << p;
         EXPECT_GT(img.iWidth, 0) << p;
     }
+}
+
+// The window's hand cursor and icon: 32x32 with alpha; the hand's tip is at the top-left hotspot.
+TEST(Assets, HandCursorAndIconReadAsTheWindowTakesThem)
+{
+    for (const char* f : {"resources\\hand.tga", "resources\\kestrane.tga"}) {
+        SCOPED_TRACE(f);
+        ResourcePicture pic;
+        ASSERT_TRUE(ReadResourcePicture(f, &pic));
+        EXPECT_EQ(pic.iWidth, 32);
+        EXPECT_EQ(pic.iHeight, 32);
+        size_t clear = 0;
+        for (size_t i = 3; i < pic.bgra.size(); i += 4) clear += pic.bgra[i] == 0;
+        EXPECT_GT(clear, 0u) << "the corners show what is behind";
+    }
+    ResourcePicture hand;
+    ASSERT_TRUE(ReadResourcePicture("resources\\hand.tga", &hand));
+    int near = 0;   // the fingertip reaches the hotspot's corner
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) near += hand.bgra[(y * 32 + x) * 4 + 3] > 128;
+    EXPECT_GT(near, 0);
 }
 
 TEST(Assets, PlacementRecordsAreWholeAndNameListedSlots)

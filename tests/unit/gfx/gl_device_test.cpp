@@ -257,6 +257,76 @@ TEST_F(GlDeviceTest, AlphaTestKeepsAlphaAtOrAboveTheReference)
     }
 }
 
+// Small textures of one size share array textures on the GL device: each must still show its own
+// texels after the array grows past its size (300 textures: more than one array holds), after
+// textures are released and their layers reused, and after one is rewritten once drawn.
+TEST_F(GlDeviceTest, ManySmallTexturesEachShowTheirOwnTexels)
+{
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    SpriteStates();
+    const int kCount = 300;
+    auto colour = [](int i, int gen) { return 0xFF000000u | static_cast<uint32_t>(i & 0xFF) << 16 | static_cast<uint32_t>(i >> 8) << 8 | static_cast<uint32_t>(40 + gen * 100); };
+    std::vector<GfxTexture*> tex(kCount, nullptr);
+    auto make = [&](int i, int gen) {
+        uint32_t c = colour(i, gen);
+        tex[i] = Texture(2, 2, D3DFMT_A8R8G8B8, {c, c, c, c});
+    };
+    for (int i = 0; i < kCount; ++i)
+        make(i, 0);
+    // One buffer of quads, one draw per quad, as the interface draws labels.
+    GfxVertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(kCount * 6 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb), S_OK);
+    BYTE* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    for (int i = 0; i < kCount; ++i) {
+        float l = static_cast<float>((i % 50) * 4) - 0.5f, t = static_cast<float>((i / 50) * 4) - 0.5f, r = l + 2, b = t + 2;
+        const ScreenVertex v[6] = {{l, b, 0.9f, 1, 0xFFFFFFFF, 0, 1}, {l, t, 0.9f, 1, 0xFFFFFFFF, 0, 0}, {r, b, 0.9f, 1, 0xFFFFFFFF, 1, 1},
+                                   {r, t, 0.9f, 1, 0xFFFFFFFF, 1, 0}, {r, b, 0.9f, 1, 0xFFFFFFFF, 1, 1}, {l, t, 0.9f, 1, 0xFFFFFFFF, 0, 0}};
+        memcpy(p + i * sizeof v, v, sizeof v);
+    }
+    vb->Unlock();
+    auto drawAll = [&] {
+        d->SetVertexShader(FVF_SCREENVERTEX);
+        d->SetStreamSource(0, vb, sizeof(ScreenVertex));
+        for (int i = 0; i < kCount; ++i) {
+            d->SetTexture(0, tex[i]);
+            ASSERT_EQ(d->DrawPrimitive(D3DPT_TRIANGLELIST, static_cast<UINT>(i * 6), 2), S_OK);
+        }
+        Read();
+    };
+    auto check = [&](int i, int gen, const char* what) {
+        uint32_t c = colour(i, gen);
+        Rgba got = At((i % 50) * 4 + 1, (i / 50) * 4 + 1);
+        EXPECT_EQ(got.r, (c >> 16) & 0xFF) << what << " texture " << i;
+        EXPECT_EQ(got.g, (c >> 8) & 0xFF) << what << " texture " << i;
+        EXPECT_EQ(got.b, c & 0xFF) << what << " texture " << i;
+    };
+    drawAll();
+    for (int i = 0; i < kCount; ++i)
+        check(i, 0, "first draw");
+    // Every third released and made again (new colours), one rewritten after it was drawn.
+    d->SetTexture(0, nullptr);
+    for (int i = 0; i < kCount; i += 3) {
+        tex[i]->Release();
+        make(i, 1);
+    }
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(tex[1]->LockRect(0, &lr, nullptr, 0), S_OK);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = colour(1, 2);
+    tex[1]->UnlockRect(0);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    drawAll();
+    for (int i = 0; i < kCount; ++i)
+        check(i, i % 3 == 0 ? 1 : i == 1 ? 2 : 0, "after release and rewrite");
+    d->SetTexture(0, nullptr);
+    d->SetStreamSource(0, nullptr, 0);
+    vb->Release();
+    for (GfxTexture* t : tex)
+        t->Release();
+}
+
 TEST_F(GlDeviceTest, AlphaAndAdditiveBlending)
 {
     d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);   // blue

@@ -97,6 +97,9 @@ inline void PlaceGoals()
 // The morph timing as the engine runs it, on data only: 10 frames of 5 units each per slot.
 inline void AdvanceMorphs()
 {
+    // Worked on local copies: the build does not let the compiler assume that the record's
+    // floats and ints do not overlap, so each store through the record would reload the rest.
+    const float dt = g_fMatchFrameTime;
     // Only the 22 players are morph-animated in the match scene.
     for (int p = 0; p < MATCH_PLAYERS; ++p) {
         const int model = g_aPlayer[p].m_iModel;
@@ -105,19 +108,26 @@ inline void AdvanceMorphs()
         ModelInstance& m = g_aModelInstances[model];
         if (!m.m_bInUse || !m.m_bMorph)
             continue;
-        int s = m.m_iMorphSlot;
+        const int s = m.m_iMorphSlot;
         if (s < 0 || s >= MODEL_ANIM_SLOTS)
             continue;
         const int F = 10;
         const float d = 5.0f * m.m_afFrameScale[s];
         if (!(d > 0.0f))
             continue;
-        m.m_afTime[s] += g_fMatchFrameTime;
-        for (int guard = 0; guard < 1000 && d < m.m_afTime[s]; ++guard) {
-            m.m_afTime[s] -= d;
-            if (++m.m_aiFrame[s] >= F) { m.m_aiFrame[s] = 0; m.m_nLoopsDone += 1; }
-            if (++m.m_aiNextFrame[s] >= F) m.m_aiNextFrame[s] = 0;
+        float time = m.m_afTime[s] + dt;
+        if (d < time) {
+            int frame = m.m_aiFrame[s], next = m.m_aiNextFrame[s], loops = m.m_nLoopsDone;
+            for (int guard = 0; guard < 1000 && d < time; ++guard) {
+                time -= d;
+                if (++frame >= F) { frame = 0; loops += 1; }
+                if (++next >= F) next = 0;
+            }
+            m.m_aiFrame[s] = frame;
+            m.m_aiNextFrame[s] = next;
+            m.m_nLoopsDone = loops;
         }
+        m.m_afTime[s] = time;
         if (m.m_nLoopLimit > 0 && m.m_nLoopsDone >= m.m_nLoopLimit)
             m.m_aiFrame[s] = m.m_aiNextFrame[s] = 0;
     }

@@ -65,6 +65,18 @@ TEST(MathFn, PinnedBits) {
         {"KAtan2(1,2)", KAtan2(1.0f, 2.0f), 0x3EED6338u},
         {"KAtan2(-3,-4)", KAtan2(-3.0f, -4.0f), 0xC01FE0BBu},
         {"KAcos(0.3)", KAcos(0.3f), 0x3FA20FAFu},
+        // The arccosine works in three pieces, split at +-0.5: both sides of each seam, and the
+        // ends next to +-1.
+        {"KAcos(0.5)", KAcos(0.5f), 0x3F860A92u},
+        {"KAcos(0.49999997)", KAcos(0.49999997f), 0x3F860A92u},
+        {"KAcos(0.50000006)", KAcos(0.50000006f), 0x3F860A91u},
+        {"KAcos(-0.5)", KAcos(-0.5f), 0x40060A92u},
+        {"KAcos(-0.50000006)", KAcos(-0.50000006f), 0x40060A92u},
+        {"KAcos(-0.3)", KAcos(-0.3f), 0x3FF01006u},
+        {"KAcos(0.7)", KAcos(0.7f), 0x3F4B9F42u},
+        {"KAcos(-0.9)", KAcos(-0.9f), 0x402C323Bu},
+        {"KAcos(0.99999994)", KAcos(0.99999994f), 0x39B504F3u},
+        {"KAcos(-0.99999994)", KAcos(-0.99999994f), 0x40490A32u},
         {"KAsin(-0.7)", KAsin(-0.7f), 0xBF468073u},
         {"KAtan(10)", KAtan(10.0f), 0x3FBC4DE9u},
         {"KSqrt(2)", KSqrt(2.0f), 0x3FB504F3u},
@@ -88,6 +100,11 @@ TEST(MathFn, EdgeValues) {
     // Clamped arguments: a dot product a rounding step past 1 gives no NaN.
     EXPECT_EQ(KAcos(1.0000001f), 0.0f);
     EXPECT_EQ(KAcos(-1.5f), K_PI);
+    EXPECT_EQ(KAcos(1.0f), 0.0f);
+    EXPECT_EQ(KAcos(-1.0f), K_PI);
+    EXPECT_EQ(KAcos(0.0f), K_HALF_PI);
+    EXPECT_EQ(KAcos(-0.0f), K_HALF_PI);
+    EXPECT_TRUE(std::isnan(KAcos(nan)));
     EXPECT_EQ(KAsin(2.0f), K_HALF_PI);
     EXPECT_EQ(KAsin(-2.0f), -K_HALF_PI);
     EXPECT_EQ(KSqrt(-4.0f), 0.0f);

@@ -54,3 +54,25 @@ TEST(Letterbox, OutsideTheFrameGivesOutsideCoordinates)
     WindowToLayout(b, 239, 10, &lx, &ly);
     EXPECT_EQ(lx, -1);  // floor, not truncation towards 0
 }
+
+// A window resized to a sliver: the frame keeps a side of at least one pixel, and the mouse
+// mapping (which divides by it) answers instead of faulting.
+TEST(Letterbox, ASliverOfAWindowStillMapsTheMouse)
+{
+    struct Case {
+        int w, h;
+    };
+    for (Case c : {Case{1, 1000}, Case{1000, 1}, Case{1, 1}}) {
+        Letterbox b = ComputeLetterbox(c.w, c.h);
+        EXPECT_GE(b.w, 1) << c.w << "x" << c.h;
+        EXPECT_GE(b.h, 1) << c.w << "x" << c.h;
+        EXPECT_LE(b.w, c.w);
+        EXPECT_LE(b.h, c.h);
+        int lx = -9, ly = -9;
+        WindowToLayout(b, b.x, b.y, &lx, &ly);
+        EXPECT_GE(lx, 0);
+        EXPECT_LT(lx, 800);
+        EXPECT_GE(ly, 0);
+        EXPECT_LT(ly, 600);
+    }
+}

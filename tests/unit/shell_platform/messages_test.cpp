@@ -111,6 +111,25 @@ TEST_F(Messages, MouseEventsCarryLayoutPositionsAndKeyFlags)
     EXPECT_FALSE(WinTranslateEvent(ev, &m));
 }
 
+// Positions beyond 16 bits stay on their side of the frame instead of wrapping into it.
+TEST(MouseLParam, FarPositionsSaturate)
+{
+    struct Case {
+        int x, y, wantX, wantY;
+    };
+    const Case cases[] = {
+        {123, 456, 123, 456},
+        {-5, -7, -5, -7},
+        {-398800, 300, -32768, 300},
+        {65536 + 100, 70000, 32767, 32767},  // wrapped, these would be (100, 4464): inside the frame
+    };
+    for (const Case& c : cases) {
+        LPARAM l = MakeMouseLParam(c.x, c.y);
+        EXPECT_EQ(MouseLParamX(l), c.wantX) << c.x;
+        EXPECT_EQ(MouseLParamY(l), c.wantY) << c.y;
+    }
+}
+
 TEST_F(Messages, WindowEvents)
 {
     struct Case {

@@ -213,6 +213,27 @@ TEST(MidiReader, RefusesDamagedFiles) {
     }
 }
 
+// The event limit holds for tempo changes as for notes, so a file of nothing but tempo events
+// cannot grow the song past it.
+TEST(MidiReader, TempoChangesCountTowardsTheEventLimit) {
+    const size_t limit = size_t{1} << 20;
+    for (size_t count : {limit, limit + 1}) {
+        SCOPED_TRACE(count);
+        std::vector<uint8_t> body;
+        body.reserve(count * 7);
+        for (size_t i = 0; i < count; ++i) body.insert(body.end(), {0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20});
+        std::vector<uint8_t> f = Midi(0, 480, {body});
+        MidiSong s;
+        std::string why;
+        bool ok = ReadMidi(f.data(), f.size(), s, why);
+        EXPECT_EQ(ok, count == limit) << why;
+        EXPECT_EQ(s.events.size(), ok ? count : 0u);
+        if (!ok) {
+            EXPECT_NE(why.find("too many events"), std::string::npos) << why;
+        }
+    }
+}
+
 TEST(MidiReader, MissingEndOfTrackIsTolerated) {
     std::vector<uint8_t> f = Midi(0, 480, {TempoAndNote(500000, 60, 960)}, false);
     MidiSong s;
