@@ -81,8 +81,8 @@ FrameStats Analyse(const std::vector<uint8_t>& rgba)
     return {colours.size(), green / pixels, clear / pixels};
 }
 
-// Pixels of a layout rectangle (800x600 frame) that differ from their surroundings' mean colour:
-// a label drawn there leaves bright glyph pixels.
+// Near-white pixels in a rectangle of the 800x600 frame: a white label drawn there leaves them,
+// the grass and the stands have few.
 size_t BrightPixels(const std::vector<uint8_t>& rgba, unsigned w, int x0, int y0, int x1, int y1)
 {
     size_t n = 0;
@@ -120,7 +120,13 @@ protected:
     void TearDown() override
     {
         SetDebugOutputHook(nullptr);
-        for (const std::string& line : g_DebugLines) std::printf("DEBUG: %s", line.c_str());
+        // Nothing of the match failed to load, ran out of models, or had a text that did not
+        // fit its arguments.
+        for (const std::string& line : g_DebugLines) {
+            std::printf("debug output: %s", line.c_str());
+            for (const char* bad : {"Unable to load", "not loaded", "Max Models", "does not fit its arguments"})
+                EXPECT_EQ(line.find(bad), std::string::npos) << line;
+        }
         g_Options.m_bOverheadView = 0;
         g_MatchScreenHooks = MatchScreenHooks{};
         ResetMatchSinks();
@@ -272,6 +278,7 @@ TEST_F(MatchView, KickOffOrdersMovementAndSeveralTurnsAsAPlayerSeesThem)
     // A few whole turns: each side ends its planning, each movement phase runs out. In team A's
     // next planning phase the kick-off taker passes back toward his own half.
     std::set<int> phasesSeen;
+    const std::string clockBefore = Sprite(ITEM_CLOCK)->m_szText;
     const D3DXVECTOR3 ballAtKickOff = GetModelInstance(g_Ball.m_iModel)->m_vPos;
     bool passOrdered = false;
     for (int turn = 0; turn < 3; ++turn) {
@@ -303,6 +310,7 @@ TEST_F(MatchView, KickOffOrdersMovementAndSeveralTurnsAsAPlayerSeesThem)
                 g_iMatchState == STATE_OFFSIDE || g_iMatchState == STATE_FOUL ||
                 g_iMatchState == STATE_GOAL || g_iMatchState == STATE_WALK_BACK);
     EXPECT_TRUE(passOrdered);
+    EXPECT_NE(clockBefore, Sprite(ITEM_CLOCK)->m_szText) << "whole turns move the match clock on";
     const D3DXVECTOR3 ballNow = GetModelInstance(g_Ball.m_iModel)->m_vPos;
     EXPECT_GT(std::fabs(ballNow.x - ballAtKickOff.x) + std::fabs(ballNow.z - ballAtKickOff.z), 2.0f)
         << "the pass moved the ball";
@@ -335,6 +343,45 @@ TEST_F(MatchView, OverheadKickOffView)
         if (GetModelInstance(g_aPlayer[p].m_iModel)->m_iMorphSlot == ANIM_RUN) ++running;
     EXPECT_GE(running, 3);
     Shot("match_e2e_8_overhead_running.png");
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the match (as Esc does, for the main menu) frees its scene and heads-up items; a second
+// match built afterwards gets the same model numbers (saved games rely on them) and looks the same.
+TEST_F(MatchView, LeavingAndStartingAgainGivesTheSameScene)
+{
+    SwitchScreen(SCREEN_MATCH);
+    m_Driver.RunFrames(5, 1.0 / 30.0);
+    const int firstPlayerModel = g_aPlayer[0].m_iModel;
+    const int ballModel = g_Ball.m_iModel;
+    const FrameStats first = Shot("match_e2e_9_first_match.png");
+
+    SwitchScreen(SCREEN_MAINMENU);
+    m_Driver.RunFrames(3, 1.0 / 30.0);
+    EXPECT_NE(g_pfnUpdateHandler, &OnMatchScreenFrame);
+    EXPECT_EQ(g_bScene3D, 0);
+    int live = 0;
+    for (int i = 0; i < MAX_MODEL_INSTANCES; ++i)
+        if (GetModelInstance(i)->m_bInUse) ++live;
+    EXPECT_EQ(live, 0) << "the match's models are freed with the screen";
+    for (int item : {ITEM_TEAM_A_NAME, ITEM_CLOCK, ITEM_LOGO, ITEM_END_TURN_PICTURE})
+        EXPECT_FALSE(Sprite(item) && Sprite(item)->IsLoaded()) << item;
+
+    CreateDefaultTeams();
+    CopySquadToPitch(0, 0);
+    CopySquadToPitch(1, 1);
+    SwitchScreen(SCREEN_MATCH);
+    ASSERT_EQ(g_iScreen, SCREEN_MATCH);
+    m_Driver.RunFrames(5, 1.0 / 30.0);
+    EXPECT_EQ(g_aPlayer[0].m_iModel, firstPlayerModel);
+    EXPECT_EQ(g_Ball.m_iModel, ballModel);
+    EXPECT_EQ(g_iPhase, PHASE_A_PLANS);
+    const FrameStats again = Shot("match_e2e_10_second_match.png");
+    EXPECT_GT(again.colours, first.colours / 2);
+    EXPECT_NE(g_ahVertexShaders[3], 0);
 }
 
 }  // namespace
