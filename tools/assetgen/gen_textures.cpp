@@ -436,7 +436,7 @@ Image SmallLogo() {
     img.FillRoundRect(3, 3, 157, 53, 9, C(25, 60, 150, 0.9f));
     img.FillCircle(26, 28, 16, C(250, 250, 250));
     img.FillPolygon({26, 18, 35, 24, 32, 35, 20, 35, 17, 24}, C(20, 20, 20));
-    img.Text("KESTRANE", 100, 12, 24, C(255, 215, 40), true);
+    img.Text("KESTRANE", 100, 14, 19, C(255, 215, 40), true);
     img.Text("FOOTBALL", 100, 36, 12, C(230, 235, 245), true);
     return img;
 }
