@@ -52,6 +52,7 @@ public:
     std::vector<Level> m_aLevels;
     uint32_t m_uDirtyLevels = 0;   // bit n: level n changed since the last upload
     bool m_bAllocated = false;     // the backend has storage for every level
+    bool m_bOpaque = false;        // GL: every texel's alpha is 1, as of the last upload
 };
 
 class GfxVertexBuffer : public GfxResource {

@@ -123,6 +123,7 @@ private:
     void UploadVertexBuffer(GfxVertexBuffer* vb);
     void UploadIndexBuffer(GfxIndexBuffer* ib);
     void SetUniforms(GlProgram* p);
+    bool AlphaIsOne(const GfxDraw& d) const;
     bool StreamVertices(const void* data, size_t bytes, UINT stride, GLint* first);
     bool BindFvfInputs(DWORD fvf, GLuint buffer, UINT stride);
     bool BindShaderInputs(const GfxVertexShader* s);
@@ -159,6 +160,7 @@ private:
     GlFragmentKey m_Key;
     unsigned m_uKeyGen = 0;
     bool m_bKeyDirty = true;
+    bool m_bAlphaOne = false;   // this draw's fragments all have alpha 1 (see AlphaIsOne)
     GLuint m_uCurrentProgram = 0;
     unsigned m_aGen[GL_GROUP_COUNT] = {1, 1, 1, 1, 1};
     bool m_bRasterDirty = true;

@@ -266,7 +266,8 @@ void GlDevice::ApplyRasterState()
     case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
     default: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
     }
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
+    if (rs[D3DRS_ALPHABLENDENABLE] && !(m_bAlphaOne && rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
+                                         rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD)) {
         glEnable(GL_BLEND);
         GLenum src = BlendFactor(rs[D3DRS_SRCBLEND]), dst = BlendFactor(rs[D3DRS_DESTBLEND]);
         if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
@@ -359,6 +360,26 @@ void AllocateArray(GLenum internal, UINT width, UINT height, UINT levels, UINT l
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
 }
 
+// Whether every texel of every level has alpha 1 (formats without alpha always do).
+bool TexelsOpaque(const GfxTexture* t)
+{
+    UINT bpp = GfxFormatBytes(t->m_iFormat);
+    for (const GfxTexture::Level& l : t->m_aLevels)
+        for (UINT y = 0; y < l.height; ++y) {
+            const uint8_t* row = l.bits.data() + static_cast<size_t>(y) * l.pitch;
+            for (UINT x = 0; x < l.width; ++x) {
+                const uint8_t* p = row + static_cast<size_t>(x) * bpp;
+                switch (t->m_iFormat) {
+                case D3DFMT_A8R8G8B8: if (p[3] != 0xFF) return false; break;
+                case D3DFMT_A1R5G5B5: if (!(p[1] & 0x80)) return false; break;
+                case D3DFMT_A4R4G4B4: if ((p[1] & 0xF0) != 0xF0) return false; break;
+                default: return true;   // no alpha: GL reads 1
+                }
+            }
+        }
+    return true;
+}
+
 bool Poolable(const GfxTexture* t)
 {
     return t->m_uWidth <= kPoolMaxSide && t->m_uHeight <= kPoolMaxSide && !t->m_aLevels.empty();
@@ -394,6 +415,7 @@ void GlDevice::UploadLevels(GfxTexture* t, GLuint name, UINT layer, bool allLeve
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     t->m_uDirtyLevels = 0;
+    t->m_bOpaque = TexelsOpaque(t);
 }
 
 void GlDevice::ReleasePoolLayer(GfxResource* t)
@@ -763,12 +785,89 @@ bool GlDevice::BindShaderInputs(const GfxVertexShader* s)
     return true;
 }
 
+// Whether every fragment of this draw has alpha exactly 1: pre-transformed vertices whose
+// diffuse alphas are all 255, and a first stage that takes its alpha from the texture and/or
+// the diffuse colour with an opaque texture. Blending by source alpha is then a plain write and
+// an alpha test a constant, so the rasterizer gets the simpler state (the pixels are the same).
+bool GlDevice::AlphaIsOne(const GfxDraw& d) const
+{
+    const DWORD* rs = m_adwRenderState;
+    bool blendIsCopy = rs[D3DRS_ALPHABLENDENABLE] && rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
+                       rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD;
+    bool test = rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS;
+    if ((!blendIsCopy && !test) || d.op == GfxOp::DrawIndexedPrimitive || d.op == GfxOp::DrawIndexedPrimitiveUP)
+        return false;
+    if (FindShader(m_dwShader))
+        return false;
+    GfxFvfLayout l = GfxDecodeFvf(m_dwShader);
+    if (!l.valid || !l.rhw)
+        return false;
+    const DWORD* s0 = m_adwStageState[0];
+    if (s0[D3DTSS_COLOROP] == D3DTOP_DISABLE)
+        return false;   // diffuse passes straight through: checked below like an argument
+    auto argIsOne = [&](DWORD a) -> int {
+        if (a == D3DTA_TEXTURE)
+            return !m_apTexture[0] || m_apTexture[0]->m_bOpaque ? 1 : 0;
+        if (a == D3DTA_DIFFUSE)
+            return 2;   // the vertices say
+        return 0;
+    };
+    int need = 0;
+    switch (s0[D3DTSS_ALPHAOP]) {
+    case D3DTOP_SELECTARG1: need = argIsOne(s0[D3DTSS_ALPHAARG1]); break;
+    case D3DTOP_SELECTARG2: need = argIsOne(s0[D3DTSS_ALPHAARG2]); break;
+    case D3DTOP_MODULATE: {
+        int a = argIsOne(s0[D3DTSS_ALPHAARG1]), b = argIsOne(s0[D3DTSS_ALPHAARG2]);
+        need = (a && b) ? (a | b) : 0;
+        break;
+    }
+    default: return false;
+    }
+    if (!need)
+        return false;
+    // A second stage that runs may change the alpha.
+    if (m_adwStageState[1][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+        return false;
+    if (need & 2) {
+        if (l.diffuse < 0)
+            return true;   // no diffuse colour: white
+        const uint8_t* base = nullptr;
+        UINT stride = 0, first = 0;
+        if (d.upVertices) {
+            base = static_cast<const uint8_t*>(d.upVertices);
+            stride = d.upStride;
+        } else {
+            const GfxVertexBuffer* vb = m_aStreams[0].vb;
+            if (!vb)
+                return false;
+            base = vb->m_aData.data();
+            stride = m_aStreams[0].stride;
+            first = d.startVertex;
+        }
+        if (d.vertexCount > 4096)
+            return false;
+        for (UINT i = 0; i < d.vertexCount; ++i)
+            if (base[static_cast<size_t>(first + i) * stride + static_cast<size_t>(l.diffuse) + 3] != 0xFF)
+                return false;
+    }
+    return true;
+}
+
 HRESULT GlDevice::DoDraw(const GfxDraw& d)
 {
     // Direct3D draws only inside a scene.
     if (!m_bInScene)
         return D3DERR_INVALIDCALL;
     TakeDirtyState();
+    for (int s = 0; s < GFX_DRAWN_STAGES; ++s)
+        if (m_apTexture[s])
+            UploadTexture(m_apTexture[s]);   // first: the upload finds out whether it is opaque
+    bool alphaOne = AlphaIsOne(d);
+    if (alphaOne != m_bAlphaOne) {
+        m_bAlphaOne = alphaOne;
+        m_bRasterDirty = true;
+        m_bKeyDirty = true;
+    }
     if (m_bRasterDirty)
         ApplyRasterState();
     if (m_bSamplersDirty)

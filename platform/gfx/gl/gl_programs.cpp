@@ -342,7 +342,18 @@ GlFragmentKey GlDevice::CurrentFragmentKey() const
     const DWORD* rs = m_adwRenderState;
     if (rs[D3DRS_SPECULARENABLE])
         k.v[1] |= 1u << 18;
-    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
+    // With every alpha 1 (m_bAlphaOne) a test that 255 passes is no test.
+    DWORD ref = rs[D3DRS_ALPHAREF] & 0xFF;
+    bool passesAt255 = false;
+    switch (rs[D3DRS_ALPHAFUNC]) {
+    case D3DCMP_EQUAL: passesAt255 = ref == 255; break;
+    case D3DCMP_LESS: case D3DCMP_NEVER: passesAt255 = false; break;
+    case D3DCMP_LESSEQUAL: passesAt255 = ref == 255; break;
+    case D3DCMP_GREATER: case D3DCMP_NOTEQUAL: passesAt255 = ref != 255; break;
+    case D3DCMP_GREATEREQUAL: passesAt255 = true; break;
+    default: passesAt255 = true; break;
+    }
+    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS && !(m_bAlphaOne && passesAt255))
         k.v[1] |= 1u << 19 | (std::min<DWORD>(rs[D3DRS_ALPHAFUNC], 15) << 20);
     return k;
 }

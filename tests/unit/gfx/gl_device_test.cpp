@@ -327,6 +327,39 @@ TEST_F(GlDeviceTest, ManySmallTexturesEachShowTheirOwnTexels)
         t->Release();
 }
 
+// An opaque texture under the sprite states: with opaque vertices the draw is a plain copy, with
+// a translucent vertex colour it still blends, and a texture that gains a transparent texel
+// after it was drawn is alpha tested again.
+TEST_F(GlDeviceTest, OpaqueSpritesCopyAndTranslucentOnesStillBlend)
+{
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);   // blue
+    SpriteStates();
+    GfxTexture* t = Texture(2, 2, D3DFMT_A8R8G8B8, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000});   // opaque red
+    d->SetTexture(0, t);
+    GfxVertexBuffer* solid = SpriteQuad(10, 10, 8, 8);
+    GfxVertexBuffer* half = SpriteQuad(30, 10, 8, 8, 0x80FFFFFF);
+    ASSERT_EQ(DrawScreen(solid), S_OK);
+    ASSERT_EQ(DrawScreen(half), S_OK);
+    // The texture gains a transparent texel (alpha 0, under the reference 8) after being drawn.
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), S_OK);
+    reinterpret_cast<uint32_t*>(lr.pBits)[0] = 0x00FF0000u;
+    t->UnlockRect(0);
+    GfxVertexBuffer* later = SpriteQuad(50, 10, 8, 8);
+    ASSERT_EQ(DrawScreen(later), S_OK);
+    Read();
+    ExpectNear(At(13, 13), {255, 0, 0, 255}, 0, "opaque copy");
+    ExpectNear(At(33, 13), {128, 0, 127, 255}, 2, "translucent vertex colour blends");
+    ExpectNear(At(51, 11), {0, 0, 255, 255}, 0, "transparent texel is tested out");
+    ExpectNear(At(56, 16), {255, 0, 0, 255}, 0, "opaque texel of the rewritten texture");
+    d->SetTexture(0, nullptr);
+    d->SetStreamSource(0, nullptr, 0);
+    solid->Release();
+    half->Release();
+    later->Release();
+    t->Release();
+}
+
 TEST_F(GlDeviceTest, AlphaAndAdditiveBlending)
 {
     d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);   // blue

@@ -1,6 +1,7 @@
 // The window's resource pictures (hand cursor, icon) through the game's TGA reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace {
 
 std::vector<uint8_t> Tga(int type, int w, int h, int bpp, bool topDown, const std::vector<uint8_t>& pixels)
 {
-    std::vector<uint8_t> t(18, 0);
+    std::vector<uint8_t> t(18 + pixels.size(), 0);
     t[2] = static_cast<uint8_t>(type);
     t[12] = static_cast<uint8_t>(w & 255);
     t[13] = static_cast<uint8_t>(w >> 8);
@@ -20,7 +21,7 @@ std::vector<uint8_t> Tga(int type, int w, int h, int bpp, bool topDown, const st
     t[15] = static_cast<uint8_t>(h >> 8);
     t[16] = static_cast<uint8_t>(bpp);
     t[17] = topDown ? 0x20 : 0;
-    t.insert(t.end(), pixels.begin(), pixels.end());
+    std::copy(pixels.begin(), pixels.end(), t.begin() + 18);
     return t;
 }
 
