@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "tests/support/level.h"
 #include "engine/app.h"
 #include "engine/core/camera.h"
 #include "engine/scene3d.h"
@@ -21,29 +22,12 @@ void InDataFolder()
     std::filesystem::current_path(KESTRANE_DATA_DIR, ec);
 }
 
-void LoadLists()
-{
-    g_pfnLevelStepFrame = []() -> HRESULT { return S_OK; };
-    g_pfnLevelSleep = [](int) {};
-    FreeAllModelInstances();
-    FreeAllMeshes();
-    SetLevelLoadState({0, 0, 2, 0});
-    LoadLevelList("level\\e_mesh.txt", 1);
-    LoadLevelList("level\\e_tex.txt", 1);
-    LevelLoadState st = GetLevelLoadState();
-    st.done = 0;
-    SetLevelLoadState(st);
-    g_nMeshCount = 0;
-    LoadLevelList("level\\e_mesh.txt", 0);
-    LoadLevelList("level\\e_tex.txt", 0);
-}
-
 void BuildMatchScene()
 {
     SetSceneDevice(nullptr);
     RestoreScene3D();
     g_pfnRenderScene3D = DrawScene;
-    LoadLists();
+    LoadMatchLevelLists();
     LoadLevelObjects("level\\football.obj");
     int player = FindMeshByName("xdata\\player.x");
     ClearMorphFrameTables();
@@ -132,7 +116,7 @@ void BM_LevelListLoad(benchmark::State& state)
         return;
     }
     SetSceneDevice(nullptr);
-    for (auto _ : state) LoadLists();
+    for (auto _ : state) LoadMatchLevelLists();
     state.counters["slots"] = g_nMeshCount;
     state.counters["peak_rss_mb"] = PeakRssMb();
     FreeAllMeshes();

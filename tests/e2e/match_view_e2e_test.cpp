@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/level.h"
 #include "engine/app.h"
 #include "engine/core/camera.h"
 #include "engine/core/format.h"
@@ -40,25 +41,6 @@ namespace {
 // What the game reported on its debug output during the match.
 std::vector<std::string> g_DebugLines;
 void CollectDebugLine(const char* text) { g_DebugLines.emplace_back(text); }
-
-// What the loading screen does before it switches to the match: both level lists counted, then
-// loaded, one name a step.
-void LoadMatchLevel()
-{
-    g_pfnLevelStepFrame = []() -> HRESULT { return S_OK; };
-    g_pfnLevelSleep = [](int) {};
-    FreeAllModelInstances();
-    FreeAllMeshes();
-    SetLevelLoadState({0, 0, 2, 0});
-    LoadLevelList("level\\e_mesh.txt", 1);
-    LoadLevelList("level\\e_tex.txt", 1);
-    LevelLoadState st = GetLevelLoadState();
-    st.done = 0;
-    SetLevelLoadState(st);
-    g_nMeshCount = 0;
-    LoadLevelList("level\\e_mesh.txt", 0);
-    LoadLevelList("level\\e_tex.txt", 0);
-}
 
 struct FrameStats {
     size_t colours = 0;
@@ -115,7 +97,7 @@ protected:
         CreateDefaultTeams();
         CopySquadToPitch(0, 0);
         CopySquadToPitch(1, 1);
-        LoadMatchLevel();
+        LoadMatchLevelLists();
     }
     void TearDown() override
     {
@@ -222,7 +204,9 @@ TEST_F(MatchView, KickOffOrdersMovementAndSeveralTurnsAsAPlayerSeesThem)
         CSprite* s = Sprite(it.sprite);
         ASSERT_TRUE(s && s->IsLoaded());
         EXPECT_EQ(s->m_bVisible, 1);
-        if (it.text) EXPECT_STREQ(s->m_szText, it.text);
+        if (it.text) {
+            EXPECT_STREQ(s->m_szText, it.text);
+        }
     }
     // The pictures have their textures (a missing file leaves a sprite without one).
     for (int pic : {ITEM_END_TURN_PICTURE, ITEM_PASS_PICTURE, ITEM_OPTIONS_PICTURE}) {

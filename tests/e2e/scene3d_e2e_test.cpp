@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "tests/support/level.h"
 #include "engine/app.h"
 #include "engine/core/camera.h"
 #include "engine/core/options.h"
@@ -21,19 +22,7 @@ void BuildMatchScene()
     SetSceneDevice(nullptr);
     RestoreScene3D();
     g_pfnRenderScene3D = DrawScene;
-    g_pfnLevelStepFrame = []() -> HRESULT { return S_OK; };
-    g_pfnLevelSleep = [](int) {};
-    FreeAllModelInstances();
-    FreeAllMeshes();
-    SetLevelLoadState({0, 0, 2, 0});
-    LoadLevelList("level\\e_mesh.txt", 1);
-    LoadLevelList("level\\e_tex.txt", 1);
-    LevelLoadState st = GetLevelLoadState();
-    st.done = 0;
-    SetLevelLoadState(st);
-    g_nMeshCount = 0;
-    LoadLevelList("level\\e_mesh.txt", 0);
-    LoadLevelList("level\\e_tex.txt", 0);
+    LoadMatchLevelLists();
     LoadLevelObjects("level\\football.obj");
     int player = FindMeshByName("xdata\\player.x");
     ClearMorphFrameTables();

@@ -60,50 +60,50 @@ Ink Render(const std::string& s, int px, const char* face)
     return ink;
 }
 
-void Sheet(const std::filesystem::path& dir, const SheetSpec& spec)
+void Sheet(const std::filesystem::path& dir, const SheetSpec& desc)
 {
-    assetgen::Image sheet(spec.width, 256, {1, 1, 1, 0});
+    assetgen::Image sheet(desc.width, 256, {1, 1, 1, 0});
     // The baseline row as the full-size glyphs put it, so narrowed glyphs sit on it too.
-    const Ink ref = Render("H", spec.pixelHeight, spec.face);
+    const Ink ref = Render("H", desc.pixelHeight, desc.face);
     const int baseline = ref.y1;          // last ink row of "H" in the scratch picture
     const int capTop = ref.y0;
-    const int cellTop = std::max(0, (spec.cellH - (baseline - capTop + 1) + 1) / 2);
+    const int cellTop = std::max(0, (desc.cellH - (baseline - capTop + 1) + 1) / 2);
     for (int code = 33; code <= 168; ++code) {
         if (code == 127)
             continue;
-        int advance = GetCharAdvance(spec.type, code);
+        int advance = GetCharAdvance(desc.type, code);
         if (advance <= 1)
             continue;
         std::string s = GlyphText(code);
-        int px = spec.pixelHeight;
-        Ink ink = Render(s, px, spec.face);
+        int px = desc.pixelHeight;
+        Ink ink = Render(s, px, desc.face);
         while (px > 6 && ink.x1 >= ink.x0 && ink.x1 - ink.x0 + 1 > advance - 1) {
             --px;
-            ink = Render(s, px, spec.face);
+            ink = Render(s, px, desc.face);
         }
         if (ink.x1 < ink.x0)
             continue;
         // Narrowed glyphs keep the full-size baseline.
         int shiftY = 0;
-        if (px != spec.pixelHeight) {
-            Ink h = Render("H", px, spec.face);
+        if (px != desc.pixelHeight) {
+            Ink h = Render("H", px, desc.face);
             shiftY = baseline - h.y1;
         }
         int inkW = ink.x1 - ink.x0 + 1;
         // The glyph's own left bearing, as far as the advance leaves room for it.
         int left = std::max(0, std::min(ink.x0 - 16, advance - 1 - inkW));
-        int cx = (code % 20) * spec.cellW, cy = (code / 20) * spec.cellH;
+        int cx = (code % 20) * desc.cellW, cy = (code / 20) * desc.cellH;
         // Ink that would hang below the cell (a low underscore) is lifted into it.
-        int below = ink.y1 + shiftY - capTop + cellTop - (spec.cellH - 1);
+        int below = ink.y1 + shiftY - capTop + cellTop - (desc.cellH - 1);
         if (below > 0)
             shiftY -= std::min(below, ink.y0 + shiftY - capTop + cellTop);
         for (int y = ink.y0; y <= ink.y1; ++y) {
             int ty = y + shiftY - capTop + cellTop;
-            if (ty < 0 || ty >= spec.cellH)
+            if (ty < 0 || ty >= desc.cellH)
                 continue;
             for (int x = ink.x0; x <= ink.x1; ++x) {
                 int tx = x - ink.x0 + left;
-                if (tx >= advance - 1 || tx >= spec.cellW)
+                if (tx >= advance - 1 || tx >= desc.cellW)
                     continue;
                 float a = ink.img.Get(x, y).a;
                 if (a > 0.0f)
@@ -112,7 +112,7 @@ void Sheet(const std::filesystem::path& dir, const SheetSpec& spec)
         }
     }
     std::vector<uint8_t> tga = sheet.EncodeTga32();
-    assetgen::WriteFile(dir, spec.file, std::vector<unsigned char>(tga.begin(), tga.end()));
+    assetgen::WriteFile(dir, desc.file, std::vector<unsigned char>(tga.begin(), tga.end()));
 }
 
 void GenerateGlyphSheets(const std::filesystem::path& dir)

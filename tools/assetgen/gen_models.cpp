@@ -329,7 +329,7 @@ const UvRect kConcrete{0.004f, 0.504f, 0.496f, 0.746f};
 const UvRect kRoofTop{0.504f, 0.504f, 0.996f, 0.746f};
 const UvRect kSteel{0.004f, 0.754f, 0.496f, 0.871f};
 const UvRect kFascia{0.504f, 0.754f, 0.996f, 0.871f};
-const UvRect kSeats{0.004f, 0.879f, 0.996f, 0.996f};
+// The atlas's bottom strip (v 0.879-0.996) holds plain seats; no model uses it yet.
 
 // A rectangle cut into pieces of at most `tile` along each edge, every piece mapping `uv` whole.
 void Tiled(MeshBuilder& m, Vec3 o, Vec3 ea, Vec3 eb, Vec3 normal, UvRect uv, float tileA, float tileB) {

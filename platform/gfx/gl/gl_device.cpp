@@ -318,8 +318,9 @@ void GlDevice::ApplyWindowMode()
     bool wantFull = !m_Params.Windowed;
     if (wnd && WinSdlWindow(wnd) == m_pWindow && WinIsFullscreen(wnd) != wantFull)
         WinSetFullscreen(wnd, wantFull);
-    // Wait for the vertical retrace in both modes, so the loop does not spin.
-    if (SDL_GL_SetSwapInterval(1) != 0)
+    // Wait for the vertical retrace in both modes, so the loop does not spin; SDL's offscreen
+    // driver has no retrace and never swaps.
+    if (m_bHeadless || SDL_GL_SetSwapInterval(1) != 0)
         SDL_GL_SetSwapInterval(0);
 }
 
