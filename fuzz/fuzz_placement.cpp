@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LoadLevelObjectsText(text.data(), text.size());
     for (int i = 0; i < MAX_MODEL_INSTANCES; ++i) {
         ModelInstance* m = GetModelInstance(i);
-        if (m->m_bInUse && m->m_iMesh != 0) __builtin_trap();
+        // A record may name any slot (a picture slot, even an empty slot by its default name),
+        // but never one outside the table.
+        if (m->m_bInUse && (m->m_iMesh < 0 || m->m_iMesh >= MAX_MESHES)) __builtin_trap();
     }
     // The level lists' name splitter over the same bytes.
     SplitLevelList(text.data(), text.size(), nullptr, nullptr);
