@@ -22,32 +22,10 @@ void InDataFolder()
     std::filesystem::current_path(KESTRANE_DATA_DIR, ec);
 }
 
+// The test scene with a fixed animation step, so every frame does the same work.
 void BuildMatchScene()
 {
-    SetSceneDevice(nullptr);
-    RestoreScene3D();
-    g_pfnRenderScene3D = DrawScene;
-    LoadMatchLevelLists();
-    LoadLevelObjects("level\\football.obj");
-    int player = FindMeshByName("xdata\\player.x");
-    ClearMorphFrameTables();
-    for (int s = 0; s < 12; ++s) LoadAnxAnimation(g_aMorphSlotStart[s].file, player, s);
-    for (int i = 0; i < 22; ++i) {
-        int m = CreateModelInstance("xdata\\player.x", i < 11 ? "textures\\rplayer.tga" : "textures\\yplayer.tga",
-                                    20.0f + 8.0f * static_cast<float>(i % 11), 0, i < 11 ? 30.0f : 54.0f, 0, 1.57f, 0, 0.027f);
-        InitModelMorphState(m);
-        ModelInstance* r = GetModelInstance(m);
-        r->m_iMorphSlot = 1;
-        r->m_bCastShadow = 1;
-        r->m_bShadowDirty = 1;
-    }
-    g_iShadowTextureMesh = FindMeshByName("textures\\shadow.tga");
-    g_iShadowModeForTests = 2;
-    g_fDrawDistance = 2000.0f;
-    g_vEye = D3DXVECTOR3(59.47f, 28.0f, -22.0f);
-    g_vLookAt = D3DXVECTOR3(59.47f, 0.0f, 38.0f);
-    g_bScene3D = 1;
-    g_bScreenReady = 1;
+    BuildTestMatchScene();
     g_fSceneFrameTimeForTests = 0.02f;
 }
 

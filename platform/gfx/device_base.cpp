@@ -140,6 +140,21 @@ HRESULT GfxDeviceBase::GetDeviceCaps(D3DCAPS8* caps)
     return S_OK;
 }
 
+// The fixed 800x600 target, described in the format the device was created with.
+HRESULT GfxDeviceBase::GetBackBufferDesc(D3DSURFACE_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    *desc = {};
+    desc->Format = m_Params.BackBufferFormat;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = D3DUSAGE_RENDERTARGET;
+    desc->Width = GFX_TARGET_WIDTH;
+    desc->Height = GFX_TARGET_HEIGHT;
+    desc->Size = GFX_TARGET_WIDTH * GFX_TARGET_HEIGHT * (IsFormat32Bit(desc->Format) ? 4 : 2);
+    return S_OK;
+}
+
 HRESULT GfxDeviceBase::SetViewport(const D3DVIEWPORT8* vp)
 {
     if (!vp)

@@ -129,6 +129,7 @@ public:
     ~GfxDeviceBase() override;
 
     HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
+    HRESULT GetBackBufferDesc(D3DSURFACE_DESC* desc) override;
     HRESULT SetViewport(const D3DVIEWPORT8* vp) override;
     HRESULT GetViewport(D3DVIEWPORT8* vp) override;
 

@@ -179,20 +179,6 @@ HRESULT NullDevice::Present()
     return S_OK;
 }
 
-HRESULT NullDevice::GetBackBufferDesc(D3DSURFACE_DESC* desc)
-{
-    if (!desc)
-        return D3DERR_INVALIDCALL;
-    *desc = {};
-    desc->Format = m_Params.BackBufferFormat;
-    desc->Type = D3DRTYPE_SURFACE;
-    desc->Usage = D3DUSAGE_RENDERTARGET;
-    desc->Width = GFX_TARGET_WIDTH;
-    desc->Height = GFX_TARGET_HEIGHT;
-    desc->Size = GFX_TARGET_WIDTH * GFX_TARGET_HEIGHT * (IsFormat32Bit(desc->Format) ? 4 : 2);
-    return S_OK;
-}
-
 HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                           DWORD stencil)
 {

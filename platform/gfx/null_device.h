@@ -66,7 +66,6 @@ public:
     HRESULT TestCooperativeLevel() override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present() override;
-    HRESULT GetBackBufferDesc(D3DSURFACE_DESC* desc) override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                   DWORD stencil) override;
     HRESULT BeginScene() override;

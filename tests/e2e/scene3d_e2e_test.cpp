@@ -14,49 +14,13 @@
 #include "engine/screens.h"
 #include "tests/support/driver.h"
 
-namespace {
-
-// The stadium seen from the main stand, players spread over the pitch.
-void BuildMatchScene()
-{
-    SetSceneDevice(nullptr);
-    RestoreScene3D();
-    g_pfnRenderScene3D = DrawScene;
-    LoadMatchLevelLists();
-    LoadLevelObjects("level\\football.obj");
-    int player = FindMeshByName("xdata\\player.x");
-    ClearMorphFrameTables();
-    for (int s = 0; s < 12; ++s) LoadAnxAnimation(g_aMorphSlotStart[s].file, player, s);
-    for (int i = 0; i < 22; ++i) {
-        float x = 20.0f + 8.0f * static_cast<float>(i % 11);
-        float z = i < 11 ? 30.0f : 54.0f;
-        int m = CreateModelInstance("xdata\\player.x", i < 11 ? "textures\\rplayer.tga" : "textures\\yplayer.tga", x, 0, z,
-                                    0, i < 11 ? 1.57f : -1.57f, 0, 0.027f);
-        InitModelMorphState(m);
-        ModelInstance* r = GetModelInstance(m);
-        r->m_iMorphSlot = (i % 3 == 0) ? 0 : 1;
-        r->m_bCastShadow = 1;
-        r->m_bShadowDirty = 1;
-    }
-    g_iShadowTextureMesh = FindMeshByName("textures\\shadow.tga");
-    g_iShadowModeForTests = 2;
-    g_fDrawDistance = 2000.0f;
-    g_vEye = D3DXVECTOR3(59.47f, 28.0f, -22.0f);
-    g_vLookAt = D3DXVECTOR3(59.47f, 0.0f, 38.0f);
-    g_bScene3D = 1;
-    g_bScreenReady = 1;
-    g_dwClearColour = 0xFF203040;
-}
-
-}  // namespace
-
 TEST(Scene3DEndToEnd, MatchLevelRendersWithAnimatedPlayers)
 {
     GameDriver driver;
     DriverOptions opts;
     opts.nullDevice = false;
     ASSERT_TRUE(driver.Start(opts));
-    BuildMatchScene();
+    BuildTestMatchScene();
     int first = -1;
     for (int i = 0; i < MAX_MODEL_INSTANCES; ++i)
         if (GetModelInstance(i)->m_bInUse && GetModelInstance(i)->m_iRenderKind == 5) { first = i; break; }

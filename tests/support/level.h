@@ -1,5 +1,11 @@
-// The match level loaded the way the loading screen does it: both level lists counted, then
-// loaded one name a step (with no frames drawn in between).
+// The match level for tests and benchmarks.
 #pragma once
 
+// Loaded the way the loading screen does it: both level lists counted, then loaded one name a
+// step (with no frames drawn in between).
 void LoadMatchLevelLists();
+
+// The whole stadium (lists and placement file) with the twelve animations and 22 players spread
+// over the pitch, every third standing and the rest running, all casting shadows, seen from the
+// main stand.
+void BuildTestMatchScene();

@@ -168,20 +168,6 @@ HRESULT GlDevice::Present()
     return S_OK;
 }
 
-HRESULT GlDevice::GetBackBufferDesc(D3DSURFACE_DESC* desc)
-{
-    if (!desc)
-        return D3DERR_INVALIDCALL;
-    *desc = {};
-    desc->Format = m_Params.BackBufferFormat;
-    desc->Type = D3DRTYPE_SURFACE;
-    desc->Usage = D3DUSAGE_RENDERTARGET;
-    desc->Width = GFX_TARGET_WIDTH;
-    desc->Height = GFX_TARGET_HEIGHT;
-    desc->Size = GFX_TARGET_WIDTH * GFX_TARGET_HEIGHT * 4;
-    return S_OK;
-}
-
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
