@@ -3,9 +3,11 @@
 #include "Game/game_screens.h"
 
 #include "engine/screens.h"
+#include "Game/match/match_pieces.h"
 #include "Game/match/match_screen.h"
 
 void RegisterGameScreens()
 {
+    g_MatchScreenHooks.pfnInstallSinks = InstallMatchPieces;
     RegisterScreenBuilder(SCREEN_MATCH, ShowMatchScreen);
 }

@@ -1,0 +1,8 @@
+#include "Game/match/match_pieces.h"
+
+void InstallMatchPieces()
+{
+    InstallMatchInputSinks();
+    InstallMatchHudSinks();
+    InstallComputerOpponentSinks();
+}
