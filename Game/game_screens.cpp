@@ -2,12 +2,15 @@
 // switched to with nothing on it.
 #include "Game/game_screens.h"
 
+#include "engine/framework.h"
 #include "engine/screens.h"
 #include "Game/match/match_pieces.h"
 #include "Game/match/match_screen.h"
+#include "Game/multi/net_session.h"
 
 void RegisterGameScreens()
 {
     g_MatchScreenHooks.pfnInstallSinks = InstallMatchPieces;
+    g_pfnLoopPassHook = PumpNetInbox;
     RegisterScreenBuilder(SCREEN_MATCH, ShowMatchScreen);
 }

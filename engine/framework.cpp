@@ -18,6 +18,7 @@
 #include "platform/win/sdl/window.h"
 
 CAppFramework* g_pAppFramework = nullptr;
+void (*g_pfnLoopPassHook)() = nullptr;
 float g_fFpsLastTime = 0.0f;
 int g_iFpsFrames = 0;
 int g_iPauseCount = 0;
@@ -190,6 +191,8 @@ bool CAppFramework::PumpMessageLoop(int* exitCode, bool mayWait)
         PrepareLoop();
 
     PollSoundNotifications();
+    if (g_pfnLoopPassHook)
+        g_pfnLoopPassHook();
 
     MSG msg;
     bool have = (m_bAppActive || !mayWait) ? WinPeekMessage(&msg) : WinWaitMessage(&msg);

@@ -245,6 +245,9 @@ extern int g_iFpsFrames;
 extern int g_iPauseCount;
 extern uint8_t g_bDebugMode;
 extern uint8_t g_bDevStats;
+// Run at the top of every loop pass, the dialogs' loops included (the network game drains what
+// its peer sent here).
+extern void (*g_pfnLoopPassHook)();
 
 // The device system the framework creates at start-up ("Direct3DCreate8"). Tests install a
 // factory (a NullSystem); without one it is the OpenGL system. Null: no system.

@@ -21,16 +21,12 @@
 
 uint8_t g_abTickerBusy[TICKER_SLOTS] = {};
 float g_afTickerX[TICKER_SLOTS] = {};
-char g_szChatInput[CHAT_INPUT_SIZE] = {};
-char g_szChatLine[CHAT_LINE_SIZE] = {};
-char g_aszChatHistory[CHAT_HISTORY_LINES][CHAT_INPUT_SIZE] = {};
 
 namespace {
 
 constexpr int ALIGN_LEFT = 0;
 constexpr int ALIGN_CENTRE = 1;
 constexpr int ALIGN_RIGHT = 32;
-constexpr int CHAT_PREFIX_LEN = 3;
 
 // A label made static: shown, out of the hit test.
 void StaticLabel(int sprite, float x, float y, int font, const char* text, int align = ALIGN_LEFT)

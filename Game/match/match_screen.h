@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Game/multi/net_game.h"
+
 // Heads-up items of the match screen, by sprite number.
 enum MatchItem {
     ITEM_TEAM_A_NAME = 10,
@@ -32,19 +34,12 @@ enum MatchItem {
 };
 
 constexpr int TICKER_SLOTS = 10;
-constexpr int CHAT_INPUT_SIZE = 37;
-constexpr int CHAT_LINE_SIZE = 56;
-constexpr int CHAT_HISTORY_LINES = 10;
 
 // The ticker's slots (the ticker itself moves them; the builder frees them).
 extern uint8_t g_abTickerBusy[TICKER_SLOTS];
 extern float g_afTickerX[TICKER_SLOTS];
 
-// The chat of a network match: what is being typed, the line shown in item 70 (a three-character
-// prefix, then the text) and the received lines, newest first.
-extern char g_szChatInput[CHAT_INPUT_SIZE];
-extern char g_szChatLine[CHAT_LINE_SIZE];
-extern char g_aszChatHistory[CHAT_HISTORY_LINES][CHAT_INPUT_SIZE];
+// The chat of a network match lives with the network game (Game/multi/net_game.h).
 
 // The screen's pieces that live elsewhere. Each is skipped while null, so the screen runs with
 // whatever exists: the pieces' own sinks (installed right after the engine's, so theirs win),

@@ -39,12 +39,25 @@ enum NetNotice {
 // Turn-sync codes.
 enum TurnSyncCode { TURNSYNC_REQUEST = 1, TURNSYNC_ACCEPTED = 2, TURNSYNC_REFUSED = 3 };
 
+// The chat of a network match: what is being typed, the line shown in match item 70 (a
+// three-character prefix, then the text) and the received lines, newest first.
+constexpr int CHAT_INPUT_SIZE = 37;
+constexpr int CHAT_LINE_SIZE = 56;
+constexpr int CHAT_HISTORY_LINES = 10;
+constexpr int CHAT_PREFIX_LEN = 3;
+extern char g_szChatInput[CHAT_INPUT_SIZE];
+extern char g_szChatLine[CHAT_LINE_SIZE];
+extern char g_aszChatHistory[CHAT_HISTORY_LINES][CHAT_INPUT_SIZE];
+
 extern int32_t g_iMsgPlayer;          // player carried by the next STUNTURNS or PLAYERORDERS
 extern int32_t g_iTurnSyncCode;       // code and argument of the next outgoing TURNSYNC
 extern int32_t g_iTurnSyncArg;
 extern int32_t g_iPeerTurnSyncCode;   // the last received TURNSYNC
 extern int32_t g_iPeerTurnSyncArg;
 extern int32_t g_iChatHistoryPos;     // 0-9
+
+// The network set-up screen redraws its values when the peer's settings or names arrive.
+extern void (*g_pfnRefreshNetSetup)();
 
 // Opens the session (connect wizard, staging area); true when connected. Only the network set-up
 // screen calls it.
