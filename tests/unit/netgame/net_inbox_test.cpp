@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "engine/core/bytes.h"
+#include "engine/core/model_instance.h"
+#include "engine/core/random.h"
+#include "engine/screens.h"
+#include "Game/match/sim/ball_flight.h"
+#include "Game/match/sim/match_io.h"
+#include "Game/match/sim/match_records.h"
+#include "Game/match/sim/match_state.h"
+#include "Game/match/sim/movement.h"
+#include "Game/match/sim/squads.h"
+#include "Game/multi/game_messages.h"
+#include "Game/multi/net_game.h"
+#include "Game/multi/net_session.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<int> s_Notices;
+float s_fBallXAtEndTurn = 0.0f;
+
+void RecordNotice(int code)
+{
+    if (code == NETNOTE_ENDTURN)
+        s_fBallXAtEndTurn = GetModelInstance(g_Ball.m_iModel)->m_vPos.x;
+    s_Notices.push_back(code);
+}
+
+// This process hosts through the game's own session code; a bare peer plays the guest.
+struct HostedGame : ::testing::Test {
+    knet::Peer* pGuest = nullptr;
+
+    void SetUp() override
+    {
+        s_Notices.clear();
+        g_pfnPostNetNotice = RecordNotice;
+        for (int p = 0; p < MATCH_PLAYERS; ++p) {
+            g_aPlayer[p] = MatchPlayer{};
+            g_aPlayer[p].m_iModel = p;
+            g_aiFacingArrowModel[p] = 30 + p;
+        }
+        g_Ball = MatchBall{};
+        g_Ball.m_iModel = 60;
+        ResetModelInstance(GetModelInstance(60));
+        g_bIsHost = 1;
+        g_iScreen = SCREEN_MATCH;
+        g_iPhase = PHASE_B_PLANS;
+        ASSERT_EQ(InitDirectPlay(), 0);
+        ASSERT_EQ(g_pPeer->Host("Kestrane", "Host", 2, "127.0.0.1", 0, 0), knet::NET_OK);
+        knet::PeerConfig cfg;
+        cfg.app = g_guidApplication;
+        pGuest = new knet::Peer(cfg, [](const knet::Event&) {});
+        ASSERT_EQ(pGuest->Connect("127.0.0.1", g_pPeer->SessionPort(), "Guest"), knet::NET_OK);
+        WaitUntil([] { return g_lNumPlayers.load() == 2; });
+    }
+
+    void TearDown() override
+    {
+        delete pGuest;
+        StopMultiplayer();
+        g_pfnPostNetNotice = nullptr;
+        g_iScreen = 0;
+    }
+
+    template <class Pred>
+    static bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    void GuestSends(const std::vector<uint8_t>& msg) { pGuest->SendTo(knet::PLAYER_ALL, msg.data(), msg.size(), true); }
+
+    static std::vector<uint8_t> Message(int type)
+    {
+        std::vector<uint8_t> buf(MAX_GAME_MESSAGE);
+        buf.resize(BuildGameMessage(type, buf.data()));
+        return buf;
+    }
+};
+
+}  // namespace
+
+TEST_F(HostedGame, TheEndOfTurnNoticeComesAfterTheBallStateIsApplied)
+{
+    GetModelInstance(60)->m_vPos.x = 42.5f;
+    auto ball = Message(GAME_MSGID_BALLSTATE);
+    auto end = Message(GAME_MSGID_ENDTURN);
+    GetModelInstance(60)->m_vPos.x = 0.0f;
+    GuestSends(ball);
+    GuestSends(end);
+    ASSERT_TRUE(WaitUntil([] { return NetInboxSize() == 2; }));
+    EXPECT_EQ(GetModelInstance(60)->m_vPos.x, 0.0f);   // nothing applied off the main thread
+    PumpNetInbox();
+    ASSERT_EQ(s_Notices, std::vector<int>{NETNOTE_ENDTURN});
+    EXPECT_EQ(s_fBallXAtEndTurn, 42.5f);
+}
+
+TEST_F(HostedGame, HeldMessagesWaitInOrder)
+{
+    g_pfnNetHoldMessage = [](int type) { return type == GAME_MSGID_READY; };
+    GuestSends(Message(GAME_MSGID_READY));
+    GuestSends(Message(GAME_MSGID_ENDTURN));
+    ASSERT_TRUE(WaitUntil([] { return NetInboxSize() == 2; }));
+    PumpNetInbox();
+    EXPECT_TRUE(s_Notices.empty());   // the ready holds the end of turn behind it
+    g_pfnNetHoldMessage = nullptr;
+    PumpNetInbox();
+    EXPECT_EQ(s_Notices, (std::vector<int>{NETNOTE_READY, NETNOTE_ENDTURN}));
+}
+
+TEST_F(HostedGame, APlayerLeavingComesAfterWhatHeSent)
+{
+    GuestSends(Message(GAME_MSGID_READY));
+    pGuest->Close();
+    ASSERT_TRUE(WaitUntil([] { return g_lNumPlayers.load() == 1 && NetInboxSize() == 2; }));
+    PumpNetInbox();
+    EXPECT_EQ(s_Notices, (std::vector<int>{NETNOTE_READY, NETNOTE_PLAYERGONE}));
+    // Alone again: sends go nowhere and report success.
+    EXPECT_TRUE(SendGameMessage(GAME_MSGID_READY));
+}
+
+// A hostile guest: malformed, truncated, oversized, mutated and out-of-turn messages by the
+// hundred thousand. The host neither crashes nor hangs, and what the guest does not own stays.
+TEST_F(HostedGame, AHostilePeerChangesNothingItDoesNotOwn)
+{
+    for (int p = 0; p < TEAM_SIZE; ++p) {
+        g_aPlayer[p].m_vDestination = D3DXVECTOR3(10.0f + p, 0.0f, 20.0f);
+        GetModelInstance(p)->m_vPos = D3DXVECTOR3(11.0f + p, 0.0f, 21.0f);
+    }
+    for (int i = 0; i < SHARED_RANDOM_COUNT; ++i)
+        g_aiSharedRandom[i] = 1000 + i;
+    std::vector<uint8_t> owned(TEAM_SIZE * MATCH_PLAYER_BYTES);
+    auto snapshotTeamA = [&] {
+        std::vector<uint8_t> all(MATCH_PLAYERS * MATCH_PLAYER_BYTES);
+        WriteAllMatchPlayers(all.data());
+        all.resize(TEAM_SIZE * MATCH_PLAYER_BYTES);
+        for (int p = 0; p < TEAM_SIZE; ++p) {
+            const auto& v = GetModelInstance(p)->m_vPos;
+            const auto* b = reinterpret_cast<const uint8_t*>(&v);
+            all.insert(all.end(), b, b + sizeof v);
+        }
+        const auto* r = reinterpret_cast<const uint8_t*>(g_aiSharedRandom);
+        all.insert(all.end(), r, r + sizeof g_aiSharedRandom);
+        all.insert(all.end(), reinterpret_cast<const uint8_t*>(g_aszTeamName),
+                   reinterpret_cast<const uint8_t*>(g_aszTeamName) + sizeof g_aszTeamName);
+        return all;
+    };
+    const auto before = snapshotTeamA();
+
+    std::mt19937 rng(12345);
+    std::vector<std::vector<uint8_t>> templates;
+    for (int t = 1; t <= 16; ++t) {
+        g_iMsgPlayer = t % 2 ? 3 : 15;
+        auto m = Message(t);
+        if (!m.empty())
+            templates.push_back(m);
+    }
+    constexpr int N = 100000;
+    const auto start = std::chrono::steady_clock::now();
+    size_t pumped = 0;
+    for (int i = 0; i < N && std::chrono::steady_clock::now() - start < 60s; ++i) {
+        std::vector<uint8_t> m = templates[rng() % templates.size()];
+        switch (rng() % 6) {
+        case 0:   // truncated
+            m.resize(rng() % m.size());
+            break;
+        case 1:   // oversized
+            m.resize(m.size() + 1 + rng() % 64, static_cast<uint8_t>(rng()));
+            break;
+        case 2:   // mutated bytes
+            for (int k = 0; k < 4; ++k)
+                m[rng() % m.size()] = static_cast<uint8_t>(rng());
+            break;
+        case 3:   // a player index of team A, out of turn
+            if (m.size() >= 8)
+                PutI32(&m[4], static_cast<int32_t>(rng() % TEAM_SIZE));
+            break;
+        case 4:   // garbage of any length
+            m.assign(1 + rng() % 200, 0);
+            for (auto& b : m)
+                b = static_cast<uint8_t>(rng());
+            break;
+        default:   // as built
+            break;
+        }
+        if (m.empty())
+            m.push_back(0);
+        GuestSends(m);
+        if (i % 1000 == 999) {
+            WaitUntil([] { return NetInboxSize() > 0; }, 100ms);
+            PumpNetInbox();
+            ++pumped;
+            g_iPhase = (g_iPhase + 1) % 4;   // every phase sees its share
+        }
+    }
+    std::this_thread::sleep_for(50ms);
+    PumpNetInbox();
+    EXPECT_GT(pumped, 10u);
+    EXPECT_EQ(snapshotTeamA(), before);
+    EXPECT_EQ(g_lNumPlayers.load(), 2);   // the game never fell over; the session is still there
+}
