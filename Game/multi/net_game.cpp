@@ -27,6 +27,14 @@ char g_szChatLine[CHAT_LINE_SIZE] = {};
 char g_aszChatHistory[CHAT_HISTORY_LINES][CHAT_INPUT_SIZE] = {};
 void (*g_pfnRefreshNetSetup)() = nullptr;
 
+uint8_t g_bLeftFullscreen = 0;
+
+void RequestFullscreenRestore()
+{
+    if (g_bLeftFullscreen && g_pfnPostNetNotice)
+        g_pfnPostNetNotice(NETNOTE_FULLSCREEN);
+}
+
 bool StartMultiplayer() { return false; }
 
 void StopMultiplayer()

@@ -59,6 +59,11 @@ extern int32_t g_iChatHistoryPos;     // 0-9
 // The network set-up screen redraws its values when the peer's settings or names arrive.
 extern void (*g_pfnRefreshNetSetup)();
 
+// StartMultiplayer left full screen for the dialogs; the set-up screen goes back on the notice.
+extern uint8_t g_bLeftFullscreen;
+// Posts NETNOTE_FULLSCREEN when StartMultiplayer left full screen.
+void RequestFullscreenRestore();
+
 // Opens the session (connect wizard, staging area); true when connected. Only the network set-up
 // screen calls it.
 bool StartMultiplayer();

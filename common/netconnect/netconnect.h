@@ -11,16 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/netconnect/connect_results.h"
 #include "platform/net/peer.h"
 #include "platform/win/wintypes.h"
 
-// Results of the wizard and the staging area.
-constexpr HRESULT CONNECT_RESULT_FORWARD = 0x01000001;
-constexpr HRESULT CONNECT_RESULT_BACK = 0x01000002;
-constexpr HRESULT CONNECT_RESULT_QUIT = 0x01000003;
-constexpr HRESULT CONNECT_RESULT_LOBBY = 0x01000004;
-constexpr HRESULT CONNECT_RESULT_DROPPED = 0x01000005;
-constexpr HRESULT CONNECT_RESULT_GAMECANCELED = 0x01000006;
 
 constexpr int NETCONNECT_TEXT = 260;
 constexpr const char* NETCONNECT_TCPIP = "DirectPlay8 TCP/IP Service Provider";

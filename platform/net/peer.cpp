@@ -1100,6 +1100,17 @@ int Peer::DestroyPeer(uint32_t player)
     return NET_OK;
 }
 
+int Peer::SetMaxPlayers(uint32_t maxPlayers)
+{
+    std::lock_guard<std::mutex> lock(m_pImpl->mu);
+    if (!m_pImpl->hosting)
+        return NET_E_NOCONNECTION;
+    if (maxPlayers < 1 || maxPlayers > MAX_SESSION_PLAYERS)
+        return NET_E_INVALIDPARAM;
+    m_pImpl->desc.maxPlayers = maxPlayers;
+    return NET_OK;
+}
+
 void Peer::Close()
 {
     Impl* p = m_pImpl.get();

@@ -137,6 +137,8 @@ public:
     int SendTo(uint32_t to, const void* data, size_t size, bool bNoLoopback);
     // The host removes a player from the session.
     int DestroyPeer(uint32_t player);
+    // The host changes how many players the session takes (at least those already in it).
+    int SetMaxPlayers(uint32_t maxPlayers);
     // Ends the session (hosting: for everyone). DestroyPlayer events follow for every player.
     void Close();
 
