@@ -529,8 +529,10 @@ void RefreshSelectedMarkers()
         }
     }
     ForceViewRefresh();
-    // The pass button only in this machine's own planning phase.
-    SinkShowButtonPair(ITEM_PASS_BUTTON_CAPTION, (OwnsBall(sel) && PlansNow() && IsControllable(sel)) ? 1 : 0);
+    // The pass button only in this machine's own planning phase, and not for the kick-off (its
+    // pass is played for the taker).
+    const bool bPass = OwnsBall(sel) && PlansNow() && IsControllable(sel) && !g_bKickOffPending;
+    SinkShowButtonPair(ITEM_PASS_BUTTON_CAPTION, bPass ? 1 : 0);
     SinkShowPhaseText();
 }
 

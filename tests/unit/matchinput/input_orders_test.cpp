@@ -122,6 +122,8 @@ protected:
 TEST_F(AimTest, ADragUpAndSidewaysOrdersAPassWithLobAndSwerve)
 {
     EXPECT_FALSE(ItemClickableForTest(ITEM_END_TURN_CAPTION)) << "no end of turn while aiming";
+    g_iDebugAccuracy = 2;   // an inaccurate kick would change the lob
+
     const float aimX = m_At.x + 20.0f, aimZ = m_At.z;
     LeftDownAt(aimX, aimZ);
     EXPECT_EQ(g_bPowerDrag, 1);
@@ -141,6 +143,7 @@ TEST_F(AimTest, ADragUpAndSidewaysOrdersAPassWithLobAndSwerve)
     EXPECT_FLOAT_EQ(g_Ball.m_vCurve.y, 10.0f) << "40 pixels up lob by 10";
     EXPECT_GT(std::fabs(g_Ball.m_vCurve.x) + std::fabs(g_Ball.m_vCurve.z), 0.0f) << "and it swerves";
     EXPECT_EQ(g_iSelectedPlayer, 7) << "overhead view on: the selection stays";
+    g_iDebugAccuracy = 0;
 }
 
 TEST_F(AimTest, AnAimInTheGoalMouthIsAShot)

@@ -110,6 +110,7 @@ TEST_F(MatchInput, SpaceEndsTheTurnOnlyWhenThisMachineMayEndIt)
     // In aim mode the caption is gone.
     GiveBall(7);
     g_iSelectedPlayer = 7;
+    SelectPlayer(0);   // the pass button comes up for the owner
     Key('P');
     ASSERT_EQ(g_bAimMode, 1);
     Key(VK_SPACE);
@@ -223,6 +224,7 @@ TEST_F(MatchInput, TheOtherMachinesNotices)
     g_iPhase = PHASE_A_PLANS;
     GiveBall(7);
     g_iSelectedPlayer = 7;
+    SelectPlayer(0);   // the pass button comes up for the owner
     Key('P');
     ASSERT_EQ(g_bAimMode, 1);
     g_iPeerTurnSyncCode = TURNSYNC_ACCEPTED;

@@ -101,6 +101,8 @@ protected:
         g_bIsHost = 0;
         g_bSharedRandom = 0;
         g_bDebugMode = 0;
+        g_iDebugAccuracy = 0;
+        g_iDebugTackle = 0;
         g_Options.m_bOverheadView = 0;
         g_pfnSendPlayerOrders = m_pfnOrders;
         g_pfnSendMatchGameMessage = m_pfnMessage;
