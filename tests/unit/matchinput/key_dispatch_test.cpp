@@ -76,6 +76,8 @@ TEST_F(MatchInput, EachKeyDoesWhatItSays)
          [] { return g_aPlayer[6].m_fStamina == 45.0f; }, "F11: tired"},
         {VK_F11, [] { g_bDebugMode = 1; g_iSelectedPlayer = 6; g_aPlayer[6].m_fStamina = 4.0f; },
          [] { return g_aPlayer[6].m_fStamina == 0.0f; }, "F11: never below 0"},
+        {VK_F6, [] { g_bDebugMode = 1; g_iClockMinutes = 0; g_iClockSeconds = 0; },
+         [] { return g_iClockMinutes == 5; }, "F6: sixty turns of five seconds at once"},
         {VK_F12, [] { g_bDebugMode = 1; g_bDebugFixedStep = 0; },
          [] { return g_bDebugFixedStep == 1; }, "F12: the fixed step"},
     };
@@ -249,6 +251,39 @@ TEST_F(MatchInput, TheOtherMachinesNotices)
     EXPECT_TRUE(ItemClickableForTest(ITEM_END_TURN_CAPTION));
     Key(VK_SPACE);
     EXPECT_EQ(g_iPhase, PHASE_B_MOVES) << "two humans now plan here (g_iHumanPlayers " << g_iHumanPlayers << ")";
+}
+
+TEST_F(MatchInput, TheButtonsUnderTheMouse)
+{
+    // Hovering the end-turn caption colours it; moving onto the pitch colours it back.
+    const CSprite* caption = Sprite(ITEM_END_TURN_CAPTION);
+    const int cx = (caption->m_rcBounds.left + caption->m_rcBounds.right) / 2;
+    const int cy = (caption->m_rcBounds.top + caption->m_rcBounds.bottom) / 2;
+    MovePixel(cx, cy);
+    EXPECT_EQ(g_iHoverItem, ITEM_END_TURN_CAPTION);
+    MoveTo(40.0f, 40.0f);
+    EXPECT_EQ(g_iHoverItem, SPRITE_NONE_HIT);
+
+    // The substitution button, then a click on the caption that ends the turn.
+    g_iMouseX = cx;
+    g_iMouseY = cy;
+    OnSubstitutionItem(ITEM_SUB_BUTTON_CAPTION);
+    ASSERT_TRUE(InSubstitutionMode());
+    ShowButton(ITEM_END_TURN_CAPTION);
+    Event(WM_LBUTTONDOWN);
+    EXPECT_EQ(g_iPhase, PHASE_A_PLANS) << "not in substitution mode";
+    OnSubstitutionItem(ITEM_BENCH_CANCEL);
+    Event(WM_LBUTTONDOWN);
+    Event(WM_LBUTTONUP);
+    EXPECT_EQ(g_iPhase, PHASE_A_MOVES);
+    // The options button opens nothing while the game has no pause menu.
+    g_iPhase = PHASE_A_PLANS;
+    const CSprite* opt = Sprite(ITEM_OPTIONS_PICTURE);
+    g_iMouseX = (opt->m_rcBounds.left + opt->m_rcBounds.right) / 2;
+    g_iMouseY = (opt->m_rcBounds.top + opt->m_rcBounds.bottom) / 2;
+    ShowButton(ITEM_OPTIONS_PICTURE);
+    Event(WM_LBUTTONDOWN);
+    EXPECT_EQ(g_bPopupOpen, 0);
 }
 
 }  // namespace
