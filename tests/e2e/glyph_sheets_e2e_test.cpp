@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app.h"
+#include "engine/core/format.h"
 #include "engine/core/texts.h"
 #include "engine/interface_items.h"
 #include "engine/screens.h"
@@ -21,8 +22,28 @@ constexpr int kRows = 14;
 int g_iSheetFont = 0;    // the font whose characters the screen shows, or -1 for the Russian texts
 std::vector<int> g_aiLabels;  // labels the screen built, each to be checked for ink
 
-// Russian texts to show: menu words, a long help line, formatted banners, the team-sheet heads.
+// Russian texts to show: menu words, help lines, verdicts, banners and ticker lines.
 const int kRussianIds[] = {3, 4, 22, 49, 95, 189, 246, 253, 344, 359, 364, 375, 447, 471, 474, 517};
+
+// A text as the game shows it: its conversions filled with a club, a player label or a number.
+std::string Shown(int id)
+{
+    char out[300];
+    switch (id) {
+    case 447:
+        FormatText(out, GetText(id), "Brackenholt");
+        break;
+    case 471:
+        FormatText(out, GetText(id), "7 E. Hartlake", "4 S. Vellwick");
+        break;
+    case 517:
+        FormatText(out, GetText(id), 87.0);
+        break;
+    default:
+        return GetText(id);
+    }
+    return out;
+}
 
 std::string SheetRow(int row)
 {
@@ -61,11 +82,11 @@ int BuildSheetScreen()
         for (int font = 0; font < 3; ++font)
             for (int i = 0; i < 5; ++i) {
                 int text = kRussianIds[(font * 5 + i) % (sizeof kRussianIds / sizeof kRussianIds[0])];
-                SetLabel(id, 20, y, font, GetText(text), 0);
+                SetLabel(id, 20, y, font, Shown(text).c_str(), 0);
                 g_aiLabels.push_back(id++);
                 y += font == 0 ? 30.0f : 22.0f;
             }
-        SetLabel(id, 20, y + 10, 1, GetText(kRussianIds[15]), 0);
+        SetLabel(id, 20, y + 10, 1, Shown(kRussianIds[15]).c_str(), 0);
         g_aiLabels.push_back(id++);
     }
     for (int label : g_aiLabels)
@@ -95,6 +116,7 @@ protected:
         o.nullDevice = false;
         o.registerScreens = RegisterSheetScreen;
         ASSERT_TRUE(d.Start(o));
+        d.MouseMove(790, 590);  // the pointer out of the way of the letters
         ASSERT_TRUE(d.RunFrame(0.02));
         std::vector<uint8_t> rgba;
         unsigned w = 0, h = 0;

@@ -151,4 +151,29 @@ TEST_P(GlyphSheets, EveryCharacterOfTheTextsHasInkThatKeepsToItsAdvance)
         EXPECT_TRUE(s.Measure(c).Empty()) << "code " << c << " in " << d.file;
 }
 
+TEST_P(GlyphSheets, EveryByteOfTheLanguageFilesHasAGlyph)
+{
+    GlyphSheet s(GetParam());
+    ASSERT_TRUE(s.Ok());
+    for (const char* file : {"english.txt", "russian.txt"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(file, bytes)) << file;
+        bool used[256] = {};
+        bool inText = false;
+        for (uint8_t b : bytes) {
+            if (b == '"')
+                inText = !inText;
+            else if (inText)
+                used[b] = true;
+        }
+        for (int c = 33; c < 256; ++c)
+            if (used[c]) {
+                EXPECT_FALSE(s.Measure(c).Empty()) << file << " uses code " << c << ", which " << GetParam().file
+                                                   << " does not draw";
+                EXPECT_GT(GetCharAdvance(GetParam().type, c), 0) << file << ": code " << c;
+            }
+        EXPECT_TRUE(used[0xFF] || std::string(file) == "english.txt") << "the Russian texts use я (255)";
+    }
+}
+
 }  // namespace
