@@ -532,7 +532,7 @@ bool CSprite::LayoutPass(float x, float y, uint32_t colour, const char* text, bo
             penY += lineH;
             continue;
         }
-        if (c < 32 || c == 255)
+        if (!IsGlyphCode(c))
             continue;
         if (penX < clipX) {
             penX += static_cast<float>(GetCharAdvance(type, c));
@@ -649,7 +649,7 @@ HRESULT CSprite::Set3DText(float x, float y, float z, float rx, float ry, float 
             penY += f->LineHeight();
             continue;
         }
-        if (c < 32 || c == 255)
+        if (!IsGlyphCode(c))
             continue;
         if (n >= TEXT_MAX_VERTICES)
             break;

@@ -26,22 +26,24 @@ HRESULT CTextureFont::Create(GfxDevice* pDevice, const D3DCAPS8* pCaps, const ch
     m_pCaps = pCaps;
     snprintf(m_szFile, sizeof m_szFile, "%s", pszFile ? pszFile : "");
     m_iFontType = (iType == 1 || iType == 2) ? iType : 0;
+    // The large font's sheet is 512 high, so that its 24-high rows reach code 255 (я).
     const int assumedW = m_iFontType == 0 ? 1024 : 512;
+    const int assumedH = m_iFontType == 0 ? 512 : 256;
     const int cellW = m_iFontType == 0 ? 32 : 24;
     const int cellH = m_iFontType == 0 ? 24 : 16;
     m_nTexWidth = assumedW;
-    m_nTexHeight = 256;
+    m_nTexHeight = assumedH;
     if (pCaps && pCaps->MaxTextureWidth && static_cast<DWORD>(assumedW) > pCaps->MaxTextureWidth) {
         m_nTexWidth = m_nTexHeight = static_cast<int32_t>(pCaps->MaxTextureWidth);
         DebugLog("Font Texture too large for card");
     }
-    for (int c = 32; c <= 254; ++c) {
+    for (int c = 32; c <= 255; ++c) {
         int col = c % 20, row = c / 20;
         float* t = m_afTexCoords[c - 32];
         t[0] = static_cast<float>(col * cellW) / assumedW;
-        t[1] = static_cast<float>(row * cellH) / 256.0f;
+        t[1] = static_cast<float>(row * cellH) / assumedH;
         t[2] = static_cast<float>(col * cellW + cellW) / assumedW;
-        t[3] = static_cast<float>(row * cellH + cellH) / 256.0f;
+        t[3] = static_cast<float>(row * cellH + cellH) / assumedH;
     }
     SprReleaseTexture(&m_pTexture);
     char path[260];
@@ -146,7 +148,7 @@ HRESULT CTextureFont::DrawText(float x, float y, uint32_t dwColour, const char* 
             penY += LineHeight();
             continue;
         }
-        if (c < 32 || c == 255)
+        if (!IsGlyphCode(c))
             continue;
         WriteGlyph(s_aVerts + n * 3, c, penX, penY, dwColour);
         n += 2;

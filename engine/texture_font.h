@@ -39,6 +39,9 @@ static_assert(sizeof(TextVertex3D) == 32, "TextVertex3D is handed to the device 
 // GetCharAdvance (font type, code): types other than 1 and 2 use type 0's table.
 #include "engine/char_advance.h"
 
+// Codes 32-255 are drawn from their cells (255 is я in the Russian texts); control codes are not.
+inline bool IsGlyphCode(int code) { return code >= 32 && code <= 255; }
+
 class CTextureFont {
 public:
     CTextureFont();
@@ -71,7 +74,7 @@ public:
     GfxVertexBuffer* m_pVB;
     const D3DCAPS8* m_pCaps;
     int32_t m_nTexWidth, m_nTexHeight;
-    float m_afTexCoords[224][4];
+    float m_afTexCoords[224][4];  // codes 32-255
     int32_t m_iFontType;
     DWORD m_pSavedState, m_pDrawState;
     uint32_t m_dwTextColour;

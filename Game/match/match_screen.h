@@ -44,13 +44,14 @@ extern float g_afTickerX[TICKER_SLOTS];
 // The screen's pieces that live elsewhere. Each is skipped while null, so the screen runs with
 // whatever exists: the pieces' own sinks (installed right after the engine's, so theirs win),
 // the input handler, the info and bench panels, loading a saved game (false when the slot could
-// not be read) and the number textures of a loaded game.
+// not be read), the number textures of a loaded game and the kit keys (a team's next kit).
 struct MatchScreenHooks {
     void (*pfnInstallSinks)();
     void (*pfnOnMatchEvent)(int message);
     void (*pfnCreateMatchPanels)();
     bool (*pfnLoadGame)(int slot);
     void (*pfnApplyNumberTextures)();
+    void (*pfnCycleKit)(int team, int step);
 };
 inline MatchScreenHooks g_MatchScreenHooks{};
 

@@ -147,17 +147,17 @@ TEST_F(Ui2dE2E, PictureLandsTexelExactAndAlphaTestsAtEight)
 TEST_F(Ui2dE2E, LabelsMatchTheirGlyphCellsAndAdvances)
 {
     Frame f = Grab();
-    struct Sheet { const char* file; int cellW, cellH, sheetW; int y; int font; };
-    const Sheet sheets[] = {{"interface\\Font1E.tga", 32, 24, 1024, 100, 0},
-                            {"interface\\Font1F.tga", 24, 16, 512, 160, 1},
-                            {"interface\\Font1G.tga", 24, 16, 512, 220, 2}};
+    struct Sheet { const char* file; int cellW, cellH, sheetW, sheetH; int y; int font; };
+    const Sheet sheets[] = {{"interface\\Font1E.tga", 32, 24, 1024, 512, 100, 0},
+                            {"interface\\Font1F.tga", 24, 16, 512, 256, 160, 1},
+                            {"interface\\Font1G.tga", 24, 16, 512, 256, 220, 2}};
     for (const Sheet& s : sheets) {
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(ReadWholeFile(s.file, bytes)) << s.file;
         D3DXImage img;
         ASSERT_TRUE(D3DXDecodeImage(bytes.data(), bytes.size(), &img));
         ASSERT_EQ(img.iWidth, s.sheetW);
-        ASSERT_EQ(img.iHeight, 256);
+        ASSERT_EQ(img.iHeight, s.sheetH);
         // Expected: 'A' at pen 100, 'B' at pen 100 + advance('A'); the later glyph's ink wins.
         std::vector<int> expect(static_cast<size_t>(s.cellW * 3 * s.cellH), 0);
         int penB = GetCharAdvance(s.font, 'A');

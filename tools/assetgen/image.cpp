@@ -181,6 +181,25 @@ void Image::Text(const std::string& s, float x, float y, int pixelHeight, const 
     }
 }
 
+GlyphBitmap RenderGlyph(unsigned codepoint, int pixelHeight, const char* face, int pixelWidth) {
+    FT_Face f = Fonts().Get(face ? face : kDefaultFace);
+    FT_Set_Pixel_Sizes(f, static_cast<FT_UInt>(pixelWidth > 0 ? pixelWidth : pixelHeight), pixelHeight);
+    GlyphBitmap out;
+    if (FT_Get_Char_Index(f, codepoint) == 0 || FT_Load_Char(f, codepoint, FT_LOAD_RENDER)) return out;
+    FT_GlyphSlot g = f->glyph;
+    out.found = true;
+    out.left = g->bitmap_left;
+    out.top = g->bitmap_top;
+    out.width = static_cast<int>(g->bitmap.width);
+    out.rows = static_cast<int>(g->bitmap.rows);
+    out.advance = g->advance.x / 64.0f;
+    out.coverage.resize(static_cast<size_t>(out.width) * out.rows);
+    for (int row = 0; row < out.rows; ++row)
+        for (int col = 0; col < out.width; ++col)
+            out.coverage[static_cast<size_t>(row) * out.width + col] = g->bitmap.buffer[row * g->bitmap.pitch + col];
+    return out;
+}
+
 uint32_t Hash32(uint32_t x) {
     x ^= x >> 16;
     x *= 0x7feb352dU;

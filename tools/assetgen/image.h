@@ -49,6 +49,18 @@ private:
     std::vector<Rgba> px_;
 };
 
+// One glyph of a face at a pixel size, by Unicode code point: its coverage rows (0-255) with the
+// bitmap's offset from the pen on the baseline (left to the right, top upward), and the face's
+// hinted advance. A pixel width above the height widens the face as it is hinted. An empty
+// bitmap when the face lacks the glyph (`found` false).
+struct GlyphBitmap {
+    bool found = false;
+    int left = 0, top = 0, width = 0, rows = 0;
+    float advance = 0.0f;
+    std::vector<uint8_t> coverage;  // rows x width, top row first
+};
+GlyphBitmap RenderGlyph(unsigned codepoint, int pixelHeight, const char* face, int pixelWidth = 0);
+
 // Smooth value noise in -1..1, periodic over `period` cells when period > 0.
 float ValueNoise(float x, float y, uint32_t seed, int period = 0);
 float Fbm(float x, float y, uint32_t seed, int octaves, int period = 0);

@@ -4,6 +4,7 @@
 #include "Game/match/sim/match_orders.h"
 
 #include "engine/core/camera.h"
+#include "engine/core/random.h"
 #include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_scene.h"
@@ -94,8 +95,17 @@ bool OrderFacing(int player, float x, float z)
     return true;
 }
 
-// The kick itself, once aim, origin, track and curve are set: the button-up of the drag.
-static bool OrderPreparedKick(int player)
+// The accuracy of an ordered kick is rolled on the ordering machine's own generator: its
+// outcome travels with the ball state, so the shared table stays in step on both machines.
+static void RollOrderedKickAccuracy(int player)
+{
+    const uint8_t bShared = g_bSharedRandom;
+    g_bSharedRandom = 0;
+    RollKickAccuracy(player);
+    g_bSharedRandom = bShared;
+}
+
+bool OrderPreparedKick(int player)
 {
     MatchPlayer& pl = g_aPlayer[player];
     ClearOrders(player);
@@ -106,7 +116,7 @@ static bool OrderPreparedKick(int player)
     } else if (IsRestartState(g_iMatchState)) {
         g_iSetPieceTaker = player + 1;
     }
-    RollKickAccuracy(player);
+    RollOrderedKickAccuracy(player);
     g_bKickOrdered = 1;
     g_bPowerDrag = 0;
     if (g_bAimMode)

@@ -31,3 +31,7 @@ bool OrderKickDrag(int player, float aimX, float aimZ, int startX, int startY, i
 void KickCurveFromDrag(const D3DXVECTOR3& ball, const D3DXVECTOR3& aim, int aimGoal, int startX,
                        int startY, int endX, int endY, D3DXVECTOR3* pCurve);
 void CancelKick();
+// The kick once its aim, origin, track and curve are set (the release of the kick drag): the
+// pending action, the set-piece taker, the accuracy roll, pass or shot, and the crowded-penalty
+// check. False when the kick was taken back.
+bool OrderPreparedKick(int player);

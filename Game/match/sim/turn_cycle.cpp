@@ -28,6 +28,8 @@ void SetPhaseLengths()
     g_afPhaseTime[3] = 1.0f;
 }
 
+bool IsPlanningPhase() { return g_iPhase == PHASE_A_PLANS || g_iPhase == PHASE_B_PLANS; }
+
 bool PlansNow()
 {
     if (IsNetworkMatch())

@@ -27,7 +27,10 @@ void SetPlayersAnimating(bool bAll);
 void UpdatePhaseTimer();
 void SetPhaseLengths();
 
-// This machine plans the current phase (network: host in phase 0, guest in phase 2).
+// A planning phase (0 or 2) is running.
+bool IsPlanningPhase();
+// This machine plans the current phase (network: host in phase 0, guest in phase 2; against
+// the computer only phase 0; two humans here both planning phases).
 bool PlansNow();
 
 // The end of a half, asked after each full turn's clock step: the change of ends and the

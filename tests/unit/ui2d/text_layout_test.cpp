@@ -23,8 +23,16 @@ TEST(CharAdvance, TableValuesAndUnsignedCodes)
     EXPECT_EQ(GetCharAdvance(1, 'M'), 19);
     EXPECT_EQ(GetCharAdvance(2, 168), 7);
     EXPECT_EQ(GetCharAdvance(7, 'A'), 21) << "other types use type 0";
-    for (int c : {0, 10, 31, 169, 200, 255})
+    for (int c : {0, 10, 31, 169, 183, 185, 191})
         EXPECT_EQ(GetCharAdvance(0, c) + GetCharAdvance(1, c) + GetCharAdvance(2, c), 0) << c;
+    // The Cyrillic letters of code page 1251: look-alikes advance as their Latin letters.
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(GetCharAdvance(t, 0xC0), GetCharAdvance(t, 'A')) << "А, type " << t;
+        EXPECT_EQ(GetCharAdvance(t, 0xEE), GetCharAdvance(t, 'o')) << "о, type " << t;
+        EXPECT_EQ(GetCharAdvance(t, 0xB8), GetCharAdvance(t, 'e')) << "ё, type " << t;
+        for (int c = 0xC0; c <= 0xFF; ++c)
+            EXPECT_GT(GetCharAdvance(t, c), 0) << c << ", type " << t;
+    }
 }
 
 TEST_F(TextLayoutTest, TwoLettersInFont0)
@@ -41,9 +49,9 @@ TEST_F(TextLayoutTest, TwoLettersInFont0)
     EXPECT_EQ(s->m_aVertices[0].colour, 0xFF112233u);
     EXPECT_FLOAT_EQ(s->m_aVertices[0].z, 0.9f);
     EXPECT_FLOAT_EQ(s->m_aVertices[0].rhw, 1.0f);
-    // 'A' is code 65: column 5, row 3 of the 1024x256 sheet.
+    // 'A' is code 65: column 5, row 3 of the 1024x512 sheet.
     EXPECT_FLOAT_EQ(s->m_aVertices[1].u, 160.0f / 1024.0f);
-    EXPECT_FLOAT_EQ(s->m_aVertices[1].v, 72.0f / 256.0f);
+    EXPECT_FLOAT_EQ(s->m_aVertices[1].v, 72.0f / 512.0f);
     EXPECT_EQ(s->m_rcBounds.left, 0);
     EXPECT_EQ(s->m_rcBounds.top, 0);
     EXPECT_EQ(s->m_rcBounds.right, 53);
@@ -72,12 +80,17 @@ TEST_F(TextLayoutTest, LineFeedsReturnToTheStartAndDropOneLine)
     }
 }
 
-TEST_F(TextLayoutTest, ControlCodesAndCode255DrawNothingAndDoNotMove)
+TEST_F(TextLayoutTest, ControlCodesDrawNothingAndDoNotMove)
 {
     CSprite* s = Text(0);
-    s->SetText(0, 0, 0xFFFFFFFF, "A\x01\x1f\xff" "B");
+    s->SetText(0, 0, 0xFFFFFFFF, "A\x01\x1f" "B");
     ASSERT_EQ(s->m_nTriangles, 4u);
     EXPECT_FLOAT_EQ(s->m_aVertices[7].x, 20.5f);
+    // 255 is я: drawn from the last cell, row 12 of the large sheet, and advancing.
+    s->SetText(0, 0, 0xFFFFFFFF, "\xff" "B");
+    ASSERT_EQ(s->m_nTriangles, 4u);
+    EXPECT_FLOAT_EQ(s->m_aVertices[1].v, 288.0f / 512.0f);
+    EXPECT_FLOAT_EQ(s->m_aVertices[7].x, GetCharAdvance(0, 255) - 0.5f);
     s->SetText(0, 0, 0xFFFFFFFF, "\x92");
     EXPECT_EQ(s->m_rcBounds.right, 32);
     s->SetText(5, 5, 0xFFFFFFFF, "\x01\x02\n\x03");
@@ -162,7 +175,7 @@ TEST_F(TextLayoutTest, LoweredCapsShrinkTheCells)
     EXPECT_EQ(f.m_nTexWidth, 512);
     EXPECT_EQ(f.m_nTexHeight, 512);
     EXPECT_FLOAT_EQ(f.CellWidth('A'), 16.0f);
-    EXPECT_FLOAT_EQ(f.CellHeight('A'), 48.0f);
+    EXPECT_FLOAT_EQ(f.CellHeight('A'), 24.0f) << "the 1024x512 sheet keeps its shape in a square";
     EXPECT_FLOAT_EQ(f.m_afTexCoords['A' - 32][0], 160.0f / 1024.0f) << "coordinates from the assumed size";
     EXPECT_EQ(f.m_pTexture, nullptr) << "a missing sheet leaves the font without one";
 }

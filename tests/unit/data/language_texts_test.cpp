@@ -1,8 +1,11 @@
-// The shipped English language file, read through the game's own reader: every record well
-// formed, every number where the screens fetch it, every formatted text with exactly the
-// conversions its caller passes, and names that fit their fields.
+// The shipped language files, English and Russian (code page 1251), read through the game's own
+// reader: every record well formed, every number where the screens fetch it, every formatted
+// text with exactly the conversions its caller passes, names that fit their fields, and only
+// characters the glyph sheets draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,13 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/char_advance.h"
 #include "engine/core/format.h"
 #include "engine/core/texts.h"
 
 namespace {
 
 const std::string kDataDir = std::string(KESTRANE_SOURCE_DIR) + "/data";
-const std::string kEnglishPath = kDataDir + "/english.txt";
+
+struct Language {
+    const char* pszFile;
+    int iNumber;  // as LoadLanguage takes it
+    bool bAsciiOnly;
+};
+const Language kLanguages[] = {{"english.txt", 0, true}, {"russian.txt", 2, false}};
 
 // Texts 0 to 865 are fetched by the game.
 constexpr int kUsedTexts = 866;
@@ -118,18 +128,24 @@ std::string Formatted(int id, const char* pszName, size_t uCap = 4096) {
     return buf.data();
 }
 
-class EnglishTexts : public ::testing::Test {
+class LanguageTexts : public ::testing::TestWithParam<Language> {
 protected:
     void SetUp() override {
         InitTextResources();
-        LoadTextResource(kEnglishPath.c_str());
+        LoadTextResource(Path().c_str());
     }
     void TearDown() override { InitTextResources(); }
+    static std::string Path() { return kDataDir + "/" + GetParam().pszFile; }
 };
 
-TEST_F(EnglishTexts, EveryLineIsOneRecordNumberedInOrder) {
-    const std::string file = ReadFileBytes(kEnglishPath);
-    ASSERT_FALSE(file.empty()) << kEnglishPath;
+INSTANTIATE_TEST_SUITE_P(Files, LanguageTexts, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.iNumber == 0 ? "English" : "Russian");
+                         });
+
+TEST_P(LanguageTexts, EveryLineIsOneRecordNumberedInOrder) {
+    const std::string file = ReadFileBytes(Path());
+    ASSERT_FALSE(file.empty()) << Path();
     ASSERT_EQ(file.back(), '\n') << "the last record must end with a line feed";
     size_t pos = 0;
     int line = 0;
@@ -154,9 +170,9 @@ TEST_F(EnglishTexts, EveryLineIsOneRecordNumberedInOrder) {
     EXPECT_EQ(line, kUsedTexts);
 }
 
-TEST_F(EnglishTexts, ReaderLoadsOneTextPerRecord) {
+TEST_P(LanguageTexts, ReaderLoadsOneTextPerRecord) {
     EXPECT_EQ(g_iTextCount, kUsedTexts);
-    const std::string file = ReadFileBytes(kEnglishPath);
+    const std::string file = ReadFileBytes(Path());
     size_t pos = 0;
     for (int id = 0; id < kUsedTexts; ++id) {
         size_t open = file.find('"', pos);
@@ -168,28 +184,68 @@ TEST_F(EnglishTexts, ReaderLoadsOneTextPerRecord) {
     EXPECT_STREQ(GetText(kUsedTexts), "") << "nothing beyond the last record";
 }
 
-TEST_F(EnglishTexts, CaptionIsTheGameName) { EXPECT_STREQ(GetText(0), "Kestrane"); }
+TEST_P(LanguageTexts, CaptionIsTheGameName) { EXPECT_STREQ(GetText(0), "Kestrane"); }
 
-TEST_F(EnglishTexts, LanguageZeroLoadsTheFileFromTheDataFolder) {
+TEST_P(LanguageTexts, LanguageNumberLoadsTheFileFromTheDataFolder) {
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(kDataDir);
     InitTextResources();
-    LoadLanguage(0);
+    LoadLanguage(GetParam().iNumber);
     std::filesystem::current_path(old);
     EXPECT_EQ(g_iTextCount, kUsedTexts);
     EXPECT_STREQ(GetText(0), "Kestrane");
 }
 
-TEST_F(EnglishTexts, TextsArePrintableAndFitAGlyphLabel) {
+// ASCII, or (Russian only) a letter of code page 1251 that every font advances over.
+bool Drawable(unsigned char c, bool bAsciiOnly) {
+    if (c >= 32 && c < 127) return true;
+    if (bAsciiOnly || !(c == 168 || c == 184 || c >= 192)) return false;
+    return GetCharAdvance(0, c) > 0 && GetCharAdvance(1, c) > 0 && GetCharAdvance(2, c) > 0;
+}
+
+TEST_P(LanguageTexts, TextsArePrintableAndFitAGlyphLabel) {
     for (int id = 0; id < kUsedTexts; ++id) {
         const std::string t = GetText(id);
         EXPECT_LE(t.size(), 299u) << "text " << id;  // a text sprite holds 299 characters
         for (unsigned char c : t)
-            EXPECT_TRUE(c >= 32 && c < 127) << "text " << id << " has code " << int(c);
+            EXPECT_TRUE(Drawable(c, GetParam().bAsciiOnly)) << "text " << id << " has code " << int(c);
     }
 }
 
-TEST_F(EnglishTexts, FormattedTextsCarryExactlyTheirCallersConversions) {
+TEST(RussianTexts, EveryTextIsTranslatedWhereEnglishHasWords) {
+    // The names and the maker's name stay in Latin letters; every other English text with a
+    // word in it has Cyrillic letters in Russian, and the same conversions in the same order.
+    std::vector<std::string> english, russian;
+    for (const Language& l : kLanguages) {
+        InitTextResources();
+        LoadTextResource((kDataDir + "/" + l.pszFile).c_str());
+        std::vector<std::string>& out = l.iNumber == 0 ? english : russian;
+        for (int id = 0; id < kUsedTexts; ++id) out.push_back(GetText(id));
+    }
+    InitTextResources();
+    const std::set<int> kept{0, 363, 365, 371};  // the game's and the maker's names
+    auto isName = [&](int id) {
+        return kept.count(id) || std::find(std::begin(kTeamNameIds), std::end(kTeamNameIds), id) != std::end(kTeamNameIds) ||
+               (id >= kFirstPlayerName && id <= kLastPlayerName);
+    };
+    for (int id = 0; id < kUsedTexts; ++id) {
+        EXPECT_EQ(Conversions(russian[id]), Conversions(english[id])) << "text " << id;
+        // A word: two letters in a row, one of them small ("Sp", "Pts"; not "GK" or "%d %s").
+        bool words = false, cyrillic = false;
+        const std::string& e = english[id];
+        for (size_t i = 1; i < e.size(); ++i)
+            words |= std::isalpha(static_cast<unsigned char>(e[i - 1])) && std::isalpha(static_cast<unsigned char>(e[i])) &&
+                     (std::islower(static_cast<unsigned char>(e[i - 1])) || std::islower(static_cast<unsigned char>(e[i])));
+        for (unsigned char c : russian[id]) cyrillic |= c >= 192 || c == 168 || c == 184;
+        if (isName(id)) {
+            EXPECT_EQ(russian[id], english[id]) << "text " << id << ": names are kept";
+        } else if (words) {
+            EXPECT_TRUE(cyrillic) << "text " << id << ": \"" << english[id] << "\" untranslated";
+        }
+    }
+}
+
+TEST_P(LanguageTexts, FormattedTextsCarryExactlyTheirCallersConversions) {
     for (int id = 0; id < kUsedTexts; ++id) {
         const std::string t = GetText(id);
         const std::string want = ExpectedConversions(id);
@@ -204,7 +260,7 @@ TEST_F(EnglishTexts, FormattedTextsCarryExactlyTheirCallersConversions) {
     }
 }
 
-TEST_F(EnglishTexts, FormattedLinesFitTheBuffersTheyAreBuiltIn) {
+TEST_P(LanguageTexts, FormattedLinesFitTheBuffersTheyAreBuiltIn) {
     const char* const pszTeam = "Brackenholt";  // 11 characters
     for (int id = 433; id <= 437; ++id)  // the phase line: 100 bytes
         EXPECT_LT(Formatted(id, pszTeam).size(), 100u) << "text " << id;
@@ -223,7 +279,7 @@ TEST_F(EnglishTexts, FormattedLinesFitTheBuffersTheyAreBuiltIn) {
         EXPECT_LT(Formatted(id, "WWWWWWWWWWWW").size(), 256u) << "text " << id;
 }
 
-TEST_F(EnglishTexts, TeamNamesFitElevenCharacters) {
+TEST_P(LanguageTexts, TeamNamesFitElevenCharacters) {
     for (int id : kTeamNameIds) {
         const size_t n = std::strlen(GetText(id));
         EXPECT_GE(n, 1u) << "text " << id;
@@ -235,7 +291,7 @@ TEST_F(EnglishTexts, TeamNamesFitElevenCharacters) {
     EXPECT_EQ(league.size(), 16u);
 }
 
-TEST_F(EnglishTexts, PlayerNamesFitTwelveCharactersAndDifferWithinASquad) {
+TEST_P(LanguageTexts, PlayerNamesFitTwelveCharactersAndDifferWithinASquad) {
     for (int first = kFirstPlayerName; first <= kLastPlayerName; first += 16) {
         std::set<std::string> squad;
         for (int id = first; id < first + 16; ++id) {
@@ -248,7 +304,7 @@ TEST_F(EnglishTexts, PlayerNamesFitTwelveCharactersAndDifferWithinASquad) {
     }
 }
 
-TEST_F(EnglishTexts, MatchLineTextsHoldWhatTheirBuildersTakeFromThem) {
+TEST_P(LanguageTexts, MatchLineTextsHoldWhatTheirBuildersTakeFromThem) {
     // The chat prefix is the first three characters of text 414.
     EXPECT_GE(std::strlen(GetText(414)), 3u);
     // The clock built for 0:00 (minutes text, separator, seconds text) reads as its first label.
