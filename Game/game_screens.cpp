@@ -6,11 +6,17 @@
 #include "engine/screens.h"
 #include "Game/match/match_pieces.h"
 #include "Game/match/match_screen.h"
+#include "Game/multi/net_game.h"
+#include "Game/multi/net_match.h"
 #include "Game/multi/net_session.h"
+#include "Game/multi/net_setup_screen.h"
 
 void RegisterGameScreens()
 {
     g_MatchScreenHooks.pfnInstallSinks = InstallMatchPieces;
     g_pfnLoopPassHook = PumpNetInbox;
+    g_pfnRefreshNetSetup = RefreshNetSetupScreen;
+    g_pfnNetHoldMessage = HoldNetMessageForMatch;
+    RegisterScreenBuilder(SCREEN_NETSETUP, ShowNetSetupScreen);
     RegisterScreenBuilder(SCREEN_MATCH, ShowMatchScreen);
 }

@@ -9,5 +9,5 @@ void InstallMatchHudSinks();
 // The computer opponent's steps of the turn cycle (team B against one human).
 void InstallComputerOpponentSinks();
 
-// All of the above, in that order.
+// All of the above, in that order, then the network game's sends.
 void InstallMatchPieces();

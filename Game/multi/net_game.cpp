@@ -2,6 +2,9 @@
 // no session opens from the game's own screens, and every send with nobody to hear it does nothing.
 #include "Game/multi/net_game.h"
 
+#include "common/netconnect/netconnect.h"
+#include "Game/NetStage/netstage.h"
+#include "Game/match/sim/match_state.h"
 #include "Game/multi/game_messages.h"
 #include "Game/multi/net_session.h"
 
@@ -10,7 +13,10 @@
 #include "engine/interface_items.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/win/debug.h"
 
 namespace {
 constexpr int ITEM_CHAT_LINE_SPRITE = 70;
@@ -35,11 +41,117 @@ void RequestFullscreenRestore()
         g_pfnPostNetNotice(NETNOTE_FULLSCREEN);
 }
 
-bool StartMultiplayer() { return false; }
+INetConnectView* g_pNetConnectView = nullptr;
+INetStageView* g_pNetStageView = nullptr;
+
+namespace {
+
+constexpr const char* SETUP_TITLE = "Quendrix: MultiMachine Setup";
+char s_szPlayerName[260] = "Player";
+char s_szSessionName[260] = "Kestrane";
+char s_szProviderName[260] = "DirectPlay8 TCP/IP Service Provider";
+
+void Fail(const char* what, HRESULT hr)
+{
+    DebugPrintf("Unexpected error encountered: %s (0x%08x)\n", what, static_cast<unsigned>(hr));
+}
+
+void StageEvent(const knet::Event& ev)
+{
+    if (g_pNetStage)
+        g_pNetStage->OnNetMessage(ev);
+}
+
+void WizardEvent(const knet::Event& ev)
+{
+    if (g_pNetConnect)
+        g_pNetConnect->OnPeerMessage(ev);
+}
+
+HRESULT InitSession()
+{
+    const int hr = InitDirectPlay();
+    if (hr != 0)
+        return E_FAIL;
+    if (g_pNetConnect)
+        g_pNetConnect->Init(g_pPeer);
+    return S_OK;
+}
+
+}  // namespace
+
+bool StartMultiplayer()
+{
+    // The dialogs are drawn inside the game's own frame, so full screen is never left for them.
+    g_bLeftFullscreen = 0;
+    if (!g_pNetConnectView || !g_pNetStageView) {
+        DebugPrintf("StartMultiplayer: no dialogs to connect with\n");
+        return false;
+    }
+    delete g_pNetConnect;
+    delete g_pNetStage;
+    g_pNetConnect = new CNetConnect(SETUP_TITLE, g_guidApplication);
+    g_pNetStage = new CNetStage(SETUP_TITLE);
+    g_pNetConnect->SetView(g_pNetConnectView);
+    g_pNetStage->SetView(g_pNetStageView);
+    g_pfnWizardNetEvent = WizardEvent;
+    g_pfnStageNetEvent = StageEvent;
+    if (FAILED(InitSession())) {
+        Fail("InitDirectPlay", E_FAIL);
+        return false;
+    }
+    // No lobby launches a program here (g_bLobbyLaunched stays 0).
+    g_pNetConnect->SetMaxPlayers(2);
+    g_pNetConnect->SetPlayerName(s_szPlayerName);
+    g_pNetConnect->SetSessionName(s_szSessionName);
+    g_pNetConnect->SetPreferredProvider(s_szProviderName);
+    g_bIsHost = 0;
+    int step = 0;
+    bool bStartAtList = false;
+    while (step != 2) {
+        HRESULT result;
+        if (step == 0) {
+            g_pNetStage->AttachPeer(g_pPeer);
+            result = g_pNetConnect->DoConnectWizard(bStartAtList);
+            g_bIsHost = g_pNetConnect->IsHost() ? 1 : 0;
+            bStartAtList = true;
+        } else {
+            g_pNetStage->AttachPeer(g_pPeer);
+            result = g_pNetStage->RunStage(g_pNetConnect->GetPlayerName(), g_bIsHost != 0);
+        }
+        if (FAILED(result)) {
+            Fail("DoConnectWizard", result);
+            return false;
+        }
+        if (result == CONNECT_RESULT_QUIT)
+            return false;
+        if (result == CONNECT_RESULT_BACK) {
+            step = step > 0 ? step - 1 : 0;
+            if (FAILED(InitSession())) {
+                Fail("InitDirectPlay", E_FAIL);
+                return false;
+            }
+            continue;
+        }
+        ++step;
+    }
+    std::snprintf(s_szPlayerName, sizeof s_szPlayerName, "%s", g_pNetConnect->GetPlayerName());
+    std::snprintf(s_szSessionName, sizeof s_szSessionName, "%s", g_pNetConnect->GetSessionName());
+    std::snprintf(s_szProviderName, sizeof s_szProviderName, "%s", g_pNetConnect->GetPreferredProvider());
+    return true;
+}
 
 void StopMultiplayer()
 {
+    if (g_pNetConnect)
+        g_pNetConnect->ReleaseAddresses();
     ReleaseDirectPlay();
+    g_pfnWizardNetEvent = nullptr;
+    g_pfnStageNetEvent = nullptr;
+    delete g_pNetConnect;
+    g_pNetConnect = nullptr;
+    delete g_pNetStage;
+    g_pNetStage = nullptr;
     ClearNetInbox();
     g_bNetSettingsLocked = 0;
     g_bTurnSyncPending = 0;

@@ -64,6 +64,12 @@ extern uint8_t g_bLeftFullscreen;
 // Posts NETNOTE_FULLSCREEN when StartMultiplayer left full screen.
 void RequestFullscreenRestore();
 
+// The dialogs the session's start shows (the dialog layer fills them; without them no session opens).
+struct INetConnectView;
+struct INetStageView;
+extern INetConnectView* g_pNetConnectView;
+extern INetStageView* g_pNetStageView;
+
 // Opens the session (connect wizard, staging area); true when connected. Only the network set-up
 // screen calls it.
 bool StartMultiplayer();
