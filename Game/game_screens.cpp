@@ -17,6 +17,7 @@ void RegisterGameScreens()
     g_pfnLoopPassHook = PumpNetInbox;
     g_pfnRefreshNetSetup = RefreshNetSetupScreen;
     g_pfnNetHoldMessage = HoldNetMessageForMatch;
+    InstallNetRandomTableSend();
     RegisterScreenBuilder(SCREEN_NETSETUP, ShowNetSetupScreen);
     RegisterScreenBuilder(SCREEN_MATCH, ShowMatchScreen);
 }

@@ -114,6 +114,10 @@ HRESULT CNetStage::AttachPeer(knet::Peer* pPeer)
     m_pPeer = pPeer;
     m_bStageActive = 1;
     m_bStageHost = 0;
+    // A result may arrive before the dialog runs (the host cancels as we join): it must not be
+    // forgotten when the dialog starts.
+    m_hrStageResult = 0;
+    m_bQuit = false;
     std::lock_guard<std::recursive_mutex> lock(m_csStageData);
     m_bHostSlotsReady = false;
     return S_OK;
@@ -187,8 +191,6 @@ HRESULT CNetStage::RunStage(const char* pszName, bool bHost)
             m_bSlotKnown = 1;
         }
     }
-    m_hrStageResult = 0;
-    m_bQuit = false;
     m_aChat.clear();
     m_strChatEdit.clear();
     HRESULT hr = StageDlgInit();

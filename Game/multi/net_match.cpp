@@ -33,6 +33,7 @@ void SendSubstitution(int player, int benchSlot)
 
 void SendRandomTable(const int32_t*, int) { SendGameMessage(GAME_MSGID_RANDOMTABLE); }
 
+
 }  // namespace
 
 void InstallNetMatchSinks()
@@ -42,8 +43,9 @@ void InstallNetMatchSinks()
     g_MatchSinks.pfnSendEndTurn = SendEndTurn;
     g_MatchSinks.pfnSendStunTurns = SendStunTurns;
     g_MatchSinks.pfnSendSubstitution = SendSubstitution;
-    g_pfnSendSharedRandomTable = SendRandomTable;
 }
+
+void InstallNetRandomTableSend() { g_pfnSendSharedRandomTable = SendRandomTable; }
 
 bool HoldNetMessageForMatch(int)
 {
