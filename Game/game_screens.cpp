@@ -3,6 +3,7 @@
 #include "Game/game_screens.h"
 
 #include "engine/screens.h"
+#include "Game/frontend/competition_screens.h"
 #include "Game/match/match_pieces.h"
 #include "Game/match/match_screen.h"
 
@@ -10,4 +11,12 @@ void RegisterGameScreens()
 {
     g_MatchScreenHooks.pfnInstallSinks = InstallMatchPieces;
     RegisterScreenBuilder(SCREEN_MATCH, ShowMatchScreen);
+    RegisterScreenBuilder(SCREEN_GAMEMODE, ShowGameModeScreen);
+    RegisterScreenBuilder(SCREEN_FRIENDLY, ShowFriendlySetupScreen);
+    RegisterScreenBuilder(SCREEN_CUPROUND, ShowCupRoundScreen);
+    RegisterScreenBuilder(SCREEN_CUPRESULT, ShowCupResultScreen);
+    RegisterScreenBuilder(SCREEN_LEAGUEROUND, ShowLeagueRoundScreen);
+    RegisterScreenBuilder(SCREEN_LEAGUERESULT, ShowLeagueResultScreen);
+    RegisterScreenBuilder(SCREEN_FRIENDLYRESULT, ShowFriendlyResultScreen);
+    RegisterScreenBuilder(SCREEN_STATS, ShowStatsScreen);
 }
