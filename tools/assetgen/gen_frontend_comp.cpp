@@ -96,7 +96,7 @@ Image LeagueRound() {
     TitleStrip(img, 76);
     Crest(img, 44, 36, 20);
     Crest(img, 756, 36, 20);
-    Panel(img, 150, 84, 650, 218);
+    Panel(img, 130, 84, 720, 218);
     Panel(img, 140, 214, 660, 568);
     img.FillRoundRect(146, 220, 654, 240, 5, kHeader);
     for (int q = 0; q < 16; ++q) {
@@ -146,13 +146,41 @@ Image LeagueResults() {
     return img;
 }
 
+// A football, lit from the top left: a shaded disc, the middle panel and the seams to the edge.
+void Ball(Image& img, float cx, float cy, float r) {
+    img.FillCircle(cx + 6, cy + 8, r, C(0, 0, 0, 0.35f));
+    for (int y = static_cast<int>(cy - r) - 1; y <= static_cast<int>(cy + r) + 1; ++y)
+        for (int x = static_cast<int>(cx - r) - 1; x <= static_cast<int>(cx + r) + 1; ++x) {
+            float dx = (x + 0.5f - cx) / r, dy = (y + 0.5f - cy) / r, q = dx * dx + dy * dy;
+            if (q > 1.0f) continue;
+            float light = 0.55f + 0.45f * std::clamp(1.0f - ((dx + 0.45f) * (dx + 0.45f) + (dy + 0.5f) * (dy + 0.5f)) * 0.6f, 0.0f, 1.0f);
+            float edge = std::clamp((1.0f - std::sqrt(q)) * r, 0.0f, 1.0f);
+            img.Blend(x, y, Shade(C(232, 236, 240), light), 0.5f * edge);
+        }
+    std::vector<float> mid;
+    float pts[5][2];
+    for (int i = 0; i < 5; ++i) {
+        float a = -1.5707963f + i * 1.2566371f;
+        pts[i][0] = cx + 0.36f * r * std::cos(a);
+        pts[i][1] = cy + 0.36f * r * std::sin(a);
+        mid.push_back(pts[i][0]);
+        mid.push_back(pts[i][1]);
+    }
+    img.FillPolygon(mid, C(12, 18, 34, 0.6f));
+    for (int i = 0; i < 5; ++i) {
+        float a = -1.5707963f + i * 1.2566371f;
+        img.Line(pts[i][0], pts[i][1], cx + 0.97f * r * std::cos(a), cy + 0.97f * r * std::sin(a), 2, C(12, 18, 34, 0.45f));
+    }
+    img.Ring(cx, cy, r, 2, C(12, 18, 34, 0.35f));
+}
+
 // The statistics: the player column, eleven value columns from x 203 (30 wide), sixteen rows
 // from y 110 (20 apart) and the help line at y 431.
 Image Statistics() {
     Image img = Backdrop(97);
     TitleStrip(img, 52);
-    Panel(img, 0, 56, 540, 452);
-    img.FillRoundRect(2, 86, 536, 106, 4, kHeader);
+    Panel(img, 0, 56, 560, 452);
+    img.FillRoundRect(2, 86, 556, 106, 4, kHeader);
     for (int j = 0; j < 11; ++j) {
         float x = 199.0f + 30.0f * j;
         if (j % 2 == 1) img.FillRect(x, 108, x + 30, 428, C(255, 255, 255, 0.04f));
@@ -160,15 +188,12 @@ Image Statistics() {
     }
     for (int p = 0; p < 16; ++p) {
         float y = 108.0f + 20.0f * p;
-        if (p % 2 == 0) img.FillRect(2, y, 536, y + 19, kBand);
+        if (p % 2 == 0) img.FillRect(2, y, 556, y + 19, kBand);
     }
     // Goals and shots, the columns most looked at, carry a touch of gold.
     img.FillRect(229, 108, 259, 428, C(232, 188, 58, 0.08f));
-    img.FillRoundRect(286, 428, 538, 448, 5, C(0, 0, 0, 0.5f));
-    // A ball in the free corner to the right of the table.
-    img.FillCircle(672, 250, 62, C(0, 0, 0, 0.3f));
-    img.FillCircle(668, 244, 60, C(235, 238, 240, 0.22f));
-    img.FillPolygon({668, 214, 696, 234, 686, 266, 650, 266, 640, 234}, C(10, 16, 30, 0.35f));
+    img.FillRoundRect(286, 428, 556, 448, 5, C(0, 0, 0, 0.5f));
+    Ball(img, 680, 250, 64);
     Watermark(img);
     return img;
 }
