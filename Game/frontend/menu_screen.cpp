@@ -32,16 +32,15 @@ static void LayOut(int sprite, bool hovered, MenuItemColours pfnColours)
 bool TrackMenuHover(int hit, MenuItemTest isItem, MenuItemColours pfnColours)
 {
     const int last = g_iMenuHoverItem;
-    if (hit == SPRITE_NONE) {
-        // Forgotten once coloured back, so coming back onto the same item hovers it again.
+    // Over nothing, or over a label that is no item (a caption): the last item is coloured back
+    // and forgotten, so coming back onto it hovers it again.
+    if (hit == SPRITE_NONE || !isItem || !isItem(hit)) {
         if (last != SPRITE_NONE)
             LayOut(last, false, pfnColours);
         g_iMenuHoverItem = SPRITE_NONE;
         UseGreenText();
         return false;
     }
-    if (!isItem || !isItem(hit))
-        return false;
     if (hit != last) {
         if (last != SPRITE_NONE)
             LayOut(last, false, pfnColours);
@@ -57,6 +56,12 @@ void RefreshAfterClick(int hit, int screen, void (*pfnRefresh)())
     if (hit == SPRITE_NONE || g_iScreen != screen || !pfnRefresh)
         return;
     pfnRefresh();
+    // The rewrite lays the values out plain; the one still under the mouse stays hovered.
+    CSprite* s = GetItemSprite(g_iMenuHoverItem);
+    if (g_iMenuHoverItem == hit && s && s->IsLoaded() && s->m_bVisible && s->m_bClickable) {
+        UseGreenText();
+        HoverOn(hit);
+    }
 }
 
 void SetNumberText(int sprite, int value)

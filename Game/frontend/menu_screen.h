@@ -15,16 +15,16 @@ extern int32_t g_iMenuHoverItem;
 void BeginMenuScreen(EventHandlerFn pfnEvents, const char* pszBackground);
 
 // Hover for a mouse move over `hit` (the hit test's answer). isItem names the screen's hover
-// items. Over nothing the last hovered item is coloured back; over another item than the last,
-// the last is coloured back and this one hovered. Over a sprite that is no hover item nothing
-// changes. pfnColours, when given, sets the text colours an item is laid out in (the green
-// preset otherwise). Returns whether `hit` is a hover item.
+// items. Over another item than the last, the last is coloured back and this one hovered; over
+// nothing, or a sprite that is no hover item, the last is coloured back. pfnColours, when given,
+// sets the text colours an item is laid out in (the green preset otherwise). Returns whether
+// `hit` is a hover item.
 typedef bool (*MenuItemTest)(int sprite);
 typedef void (*MenuItemColours)(int sprite);
 bool TrackMenuHover(int hit, MenuItemTest isItem, MenuItemColours pfnColours = nullptr);
 
 // After a click's action: the values are written again unless nothing was hit or the action
-// left the screen (`screen` is the one the click came to).
+// left the screen (`screen` is the one the click came to); the item clicked stays hovered.
 void RefreshAfterClick(int hit, int screen, void (*pfnRefresh)());
 
 // Labels.

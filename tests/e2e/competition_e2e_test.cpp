@@ -220,6 +220,7 @@ TEST_F(Competitions, GameModeMenuToAFriendlySetUpChangedWithClicks)
         ClickItem(s.item, s.right);
         EXPECT_EQ(*s.value, s.expected) << "item " << s.item << (s.right ? " right" : " left");
         EXPECT_EQ(Text(s.item), Num(s.expected));
+        EXPECT_EQ(Sprite(s.item)->m_dwLabelTextColour, 0xFF000000u) << "the value clicked stays hovered";
     }
     for (int i = 0; i < 5; ++i)
         ClickItem(32, true);
@@ -233,7 +234,11 @@ TEST_F(Competitions, GameModeMenuToAFriendlySetUpChangedWithClicks)
     EXPECT_EQ(Text(31), T(114));
     ClickItem(31);
     EXPECT_EQ(g_bNoAbilitySwap, 0);
-    // A click on a caption does nothing but write the values again.
+    // Over a caption no value stays hovered; a click on one does nothing but write the values.
+    MoveOver(33);
+    EXPECT_EQ(Sprite(33)->m_dwLabelTextColour, 0xFF000000u);
+    MoveOver(24);
+    EXPECT_EQ(Sprite(33)->m_dwLabelTextColour, 0xFF00FF00u);
     ClickItem(24);
     EXPECT_EQ(g_iHumanPlayers, 2);
     EXPECT_EQ(g_iScreen, SCREEN_FRIENDLY);
