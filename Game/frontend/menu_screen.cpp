@@ -71,20 +71,6 @@ void SetNumberText(int sprite, int value)
     SetLabelText(sprite, text);
 }
 
-void SetFormattedText(int sprite, int textId, int value)
-{
-    char text[TEXT_FETCH_SIZE];
-    FormatText(text, GetTextStable(textId), value);
-    SetLabelText(sprite, text);
-}
-
-void SetFormattedText(int sprite, int textId, const char* value)
-{
-    char text[TEXT_FETCH_SIZE];
-    FormatText(text, GetTextStable(textId), value ? value : "");
-    SetLabelText(sprite, text);
-}
-
 void SetFormattedLabel(int sprite, float x, float y, int font, int textId, int value, int align)
 {
     char text[TEXT_FETCH_SIZE];

@@ -29,11 +29,8 @@ void RefreshAfterClick(int hit, int screen, void (*pfnRefresh)());
 
 // Labels.
 void SetNumberText(int sprite, int value);                 // "%d"
-// A language text used as a format with one argument, checked (a text that does not fit its
-// argument is shown as it stands).
-void SetFormattedText(int sprite, int textId, int value);
-void SetFormattedText(int sprite, int textId, const char* value);
-// A label with a language text used as a format.
+// A label with a language text used as a format with one argument, checked (a text that does
+// not fit its argument is shown as it stands).
 void SetFormattedLabel(int sprite, float x, float y, int font, int textId, int value, int align);
 void SetFormattedLabel(int sprite, float x, float y, int font, int textId, const char* value, int align);
 // A name from a fixed-size field that may arrive without its terminator: at most cap - 1 bytes.
