@@ -163,11 +163,12 @@ TEST_F(Competitions, GameModeMenuToAFriendlySetUpChangedWithClicks)
         EXPECT_GT(Ink(menu, item, IsGreen), 40u) << "entry " << item << " is drawn green";
     EXPECT_GT(Ink(menu, 20, IsWhite), 40u);
     EXPECT_FALSE(Sprite(20)->m_bClickable) << "the title is no entry";
-    ASSERT_FALSE(FileExists("dat\\multi.dat"));
-    EXPECT_FALSE(Sprite(134)->m_bVisible);
-    EXPECT_FALSE(Sprite(134)->m_bClickable) << "without the flag file the network entry is not there";
-    // A click where the hidden entry would be changes nothing.
-    {
+    if (FileExists("dat\\multi.dat")) {
+        EXPECT_TRUE(Sprite(134)->m_bVisible && Sprite(134)->m_bClickable) << "the flag file offers the network";
+    } else {
+        EXPECT_FALSE(Sprite(134)->m_bVisible);
+        EXPECT_FALSE(Sprite(134)->m_bClickable) << "without the flag file the network entry is not there";
+        // A click where the hidden entry would be changes nothing.
         const RECT& r = Sprite(134)->m_rcBounds;
         d.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         d.RunFrame();
@@ -272,6 +273,27 @@ TEST_F(Competitions, GameModeMenuToAFriendlySetUpChangedWithClicks)
     EXPECT_EQ(g_iDifficulty, 3);
     EXPECT_EQ(g_iHumanPlayers, 2);
     EXPECT_STRNE(g_aszTeamName[1], "abcdefghijk");
+    ClickItem(200);
+    EXPECT_EQ(g_iScreen, SCREEN_MAINMENU);
+}
+
+TEST_F(Competitions, TheNetworkEntryLeadsToTheNetworkSetUp)
+{
+    // Only the entry is looked at here: the set-up screen itself, which opens a session, is not
+    // built.
+    RegisterScreenBuilder(SCREEN_NETSETUP, nullptr);
+    SwitchScreen(SCREEN_GAMEMODE);
+    // As on a machine with the flag file.
+    ShowButton(134);
+    g_iGameMode = 2;
+    g_bCupReplay = 1;
+    ClickItem(134);
+    EXPECT_EQ(g_iScreen, SCREEN_NETSETUP);
+    EXPECT_EQ(g_iGameMode, 0) << "a network match is played as a friendly";
+    EXPECT_EQ(g_bNetworkGame, 1);
+    EXPECT_EQ(g_bCupReplay, 0);
+    g_bNetworkGame = 0;
+    SwitchScreen(SCREEN_GAMEMODE);
     ClickItem(200);
     EXPECT_EQ(g_iScreen, SCREEN_MAINMENU);
 }
