@@ -1,5 +1,6 @@
 // Stand-ins, used only while the kit list and the confirmation box are not linked into the game:
-// each is a weak definition that the real one replaces.
+// each is a weak definition that the real one replaces. The file's name sorts after theirs, so
+// the library offers the linker the real definitions first.
 #include "engine/screens.h"
 #include "engine/core/utils.h"
 #include "Game/frontend/confirm_box.h"
