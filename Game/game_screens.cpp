@@ -4,6 +4,7 @@
 
 #include "engine/framework.h"
 #include "engine/screens.h"
+#include "Game/frontend/competition_screens.h"
 #include "Game/match/match_pieces.h"
 #include "Game/match/match_screen.h"
 #include "Game/multi/net_game.h"
@@ -20,4 +21,12 @@ void RegisterGameScreens()
     InstallNetRandomTableSend();
     RegisterScreenBuilder(SCREEN_NETSETUP, ShowNetSetupScreen);
     RegisterScreenBuilder(SCREEN_MATCH, ShowMatchScreen);
+    RegisterScreenBuilder(SCREEN_GAMEMODE, ShowGameModeScreen);
+    RegisterScreenBuilder(SCREEN_FRIENDLY, ShowFriendlySetupScreen);
+    RegisterScreenBuilder(SCREEN_CUPROUND, ShowCupRoundScreen);
+    RegisterScreenBuilder(SCREEN_CUPRESULT, ShowCupResultScreen);
+    RegisterScreenBuilder(SCREEN_LEAGUEROUND, ShowLeagueRoundScreen);
+    RegisterScreenBuilder(SCREEN_LEAGUERESULT, ShowLeagueResultScreen);
+    RegisterScreenBuilder(SCREEN_FRIENDLYRESULT, ShowFriendlyResultScreen);
+    RegisterScreenBuilder(SCREEN_STATS, ShowStatsScreen);
 }
