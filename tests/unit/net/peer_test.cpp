@@ -30,14 +30,16 @@ struct Recorder {
     std::mutex mu;
     std::condition_variable cv;
     std::vector<Seen> events;
-    std::atomic<bool>* pInsideSend = nullptr;
+    std::atomic<bool>* pInsideSend = nullptr;   // set by the sending thread around its call
+    std::thread::id sender;
     bool sawEventInsideSend = false;
 
     Handler MakeHandler()
     {
         return [this](const Event& ev) {
             std::lock_guard<std::mutex> lock(mu);
-            if (pInsideSend && pInsideSend->load())
+            // A handler run from within the send itself would run on the sender's own thread.
+            if (pInsideSend && pInsideSend->load() && std::this_thread::get_id() == sender)
                 sawEventInsideSend = true;
             events.push_back(Seen{ev.type, ev.player, ev.reason,
                                   std::vector<uint8_t>(ev.data, ev.data + ev.size), ev.host});
@@ -223,6 +225,7 @@ TEST(PeerSession, LoopbackToSelfIsQueuedNeverInsideTheSend)
     std::atomic<bool> insideSend{false};
     HostFixture host;
     host.rec.pInsideSend = &insideSend;
+    host.rec.sender = std::this_thread::get_id();
     const uint8_t msg[] = {5, 0, 0, 0};
     for (int i = 0; i < 50; ++i) {
         insideSend = true;
