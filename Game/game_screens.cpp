@@ -3,6 +3,7 @@
 #include "Game/game_screens.h"
 
 #include "engine/screens.h"
+#include "Game/match/loading_screen.h"
 #include "Game/match/match_pieces.h"
 #include "Game/match/match_screen.h"
 
@@ -10,4 +11,5 @@ void RegisterGameScreens()
 {
     g_MatchScreenHooks.pfnInstallSinks = InstallMatchPieces;
     RegisterScreenBuilder(SCREEN_MATCH, ShowMatchScreen);
+    RegisterScreenBuilder(SCREEN_LOADING, ShowLoadingScreen);
 }

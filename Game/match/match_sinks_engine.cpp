@@ -15,6 +15,7 @@
 #include "engine/scene3d.h"
 #include "engine/screens.h"
 #include "engine/sound.h"
+#include "Game/match/match_hud.h"
 #include "Game/match/match_screen.h"
 #include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/match_frame.h"
@@ -119,18 +120,21 @@ void EngineShowStateBanner()
     ShowStatic(ITEM_BANNER);
 }
 
-// The score line: goals and names (the team A name with its right edge at 330).
+// The score line: goals and names (the left name with its right edge at 330). Away in the league
+// the player's side is on the right.
 void EngineShowScore()
 {
+    const int left = IsLeagueAwayMatch() ? TEAM_B : TEAM_A;
+    const int right = left == TEAM_A ? TEAM_B : TEAM_A;
     char text[16];
     char name[TEAM_NAME_LEN + 1];
-    FormatText(text, sizeof(text), "%d", g_aiScore[0]);
+    FormatText(text, sizeof(text), "%d", g_aiScore[left]);
     SetLabelText(ITEM_TEAM_A_SCORE, text);
-    FormatText(text, sizeof(text), "%d", g_aiScore[1]);
+    FormatText(text, sizeof(text), "%d", g_aiScore[right]);
     SetLabelText(ITEM_TEAM_B_SCORE, text);
-    SetLabelText(ITEM_TEAM_A_NAME, TeamName(0, name));
+    SetLabelText(ITEM_TEAM_A_NAME, TeamName(left, name));
     RightAlignLabelAt(ITEM_TEAM_A_NAME, 330.0f);
-    SetLabelText(ITEM_TEAM_B_NAME, TeamName(1, name));
+    SetLabelText(ITEM_TEAM_B_NAME, TeamName(right, name));
 }
 
 // The phase line, the selected player's line and the end-turn caption.
@@ -147,12 +151,9 @@ void EngineShowPhaseText()
     CentreLabelAt(ITEM_PHASE_LINE, 400.0f);
 
     const int p = (g_iSelectedPlayer >= 0 && g_iSelectedPlayer < MATCH_PLAYERS) ? g_iSelectedPlayer : 0;
-    const bool bTeamA = p < TEAM_SIZE;
-    char playerName[sizeof(g_aPlayer[0].m_szName) + 1];
-    std::memcpy(playerName, g_aPlayer[p].m_szName, sizeof(g_aPlayer[0].m_szName));
-    playerName[sizeof(playerName) - 1] = 0;
+    char playerName[16];
     char line[LINE_BUF];
-    FormatText(line, sizeof(line), GetText(bTeamA ? 438 : 439), bTeamA ? p + 1 : p - 10, playerName);
+    FormatText(line, sizeof(line), GetText(p < TEAM_SIZE ? 438 : 439), ShirtNumber(p), PlayerName(p, playerName));
     int tail;
     if (g_bAimMode)
         tail = g_iAimGoal > 0 ? 440 : 441;

@@ -19,8 +19,8 @@ namespace {
 const std::string kDataDir = std::string(KESTRANE_SOURCE_DIR) + "/data";
 const std::string kEnglishPath = kDataDir + "/english.txt";
 
-// Texts 0 to 865 are fetched by the game.
-constexpr int kUsedTexts = 866;
+// Texts 0 to 866 are fetched by the game.
+constexpr int kUsedTexts = 867;
 
 // Conversions each formatted text must carry, in order: d an integer, s a string, f a double.
 struct FormatCase {
