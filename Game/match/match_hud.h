@@ -1,4 +1,4 @@
-// What the match screen shows beside the scene: the ticker of one-line messages, the info and
+// What the match screen shows beside the scene: its texts and the ticker, the info and
 // bench panels, the kits on the two outfield textures, the substitutes' shirt numbers and the
 // level's optional objects. The simulation reaches all of it through its sinks
 // (InstallMatchHudSinks fills them); the input reaches the kit keys and the panel size here.
@@ -7,7 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
-// ---- Ticker (match_ticker.cpp) ------------------------------------------------------------------
+// ---- Match texts and the ticker (match_texts.cpp) -----------------------------------------------
+// The phase line (item 32), the selected player's line (33) and the end-turn caption (100).
+void ShowPhaseText();
+// The score line (items 10, 11, 20, 21).
+void ShowScore();
+// The banner's wording for the current state (item 34); ShowStateBanner of the simulation
+// decides whether it shows.
+void ShowStateBannerText();
+
 constexpr int TICKER_EVENTS = 24;
 constexpr float TICKER_Y = 583.0f;
 constexpr float TICKER_START_X = 800.0f;
@@ -72,6 +80,8 @@ void RefreshInfoPanel();
 void ShowBenchPanel();
 void HideBenchPanel();
 void FillBenchPanel();
+// A button's caption and its picture (the caption's number + 900) shown or hidden together.
+void ShowButtonPair(int iSprite, uint8_t bShow);
 
 // ---- Kits, number textures, optional objects (match_kits.cpp) -----------------------------------
 constexpr int OBJECT_TYPE_OPTIONAL = 31;

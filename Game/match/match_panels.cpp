@@ -12,6 +12,7 @@
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/squads.h"
 #include "Game/match/sim/substitutions.h"
+#include "Game/match/sim/turn_cycle.h"
 #include "platform/win/debug.h"
 
 float g_fInfoPanelX = 10.0f;
@@ -314,5 +315,20 @@ void FillBenchPanel()
             FormatValue(text, format, l, sp.m_afAttribute, 100.0f);
         }
         WriteLabel(ITEM_BENCH_LABEL_FIRST + k, text, l.black);
+    }
+}
+
+// A button's caption and its picture (900 above it) together. Over the network the pass button
+// never shows on the machine that is not planning.
+void ShowButtonPair(int sprite, uint8_t bShow)
+{
+    if (sprite == ITEM_PASS_CAPTION && IsNetworkMatch() &&
+        ((g_bIsHost && g_iPhase == PHASE_B_PLANS) || (!g_bIsHost && g_iPhase == PHASE_A_PLANS)))
+        bShow = 0;
+    for (int item : {sprite, sprite + 900}) {
+        if (bShow)
+            ShowButton(item);
+        else
+            HideSprite(item);
     }
 }

@@ -12,29 +12,21 @@
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/squads.h"
 #include "tests/support/level.h"
+#include "tests/support/match_test.h"
 
 void HudTest::SetUp()
 {
     DriverOptions o;
     o.registerScreens = RegisterGameScreens;
     ASSERT_TRUE(m_Driver.Start(o));
-    ResetMatchSinks();
-    g_bNetworkGame = 0;
+    PrepareTestFriendly();
     g_bNetSessionOpen = 0;
-    g_bIsHost = 0;
-    g_iHumanPlayers = 2;
-    g_iGameMode = 0;
     g_iLeagueRound = 0;
-    g_bLoadOnStart = 0;
-    g_bDebugFixedStep = 0;
     g_Options.m_iInfoPanelSize = 3;
     g_Options.m_bShowType31 = 1;
     g_iKitCount = 0;
     g_aiTeamKit[0] = 0;
     g_aiTeamKit[1] = 1;
-    CreateDefaultTeams();
-    CopySquadToPitch(0, 0);
-    CopySquadToPitch(1, 1);
 }
 
 void HudTest::TearDown()

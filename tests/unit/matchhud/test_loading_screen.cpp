@@ -50,8 +50,9 @@ protected:
     }
     void TearDown() override
     {
-        if (!m_sOldDir.empty())
-            ASSERT_EQ(chdir(m_sOldDir.c_str()), 0);
+        if (!m_sOldDir.empty()) {
+            EXPECT_EQ(chdir(m_sOldDir.c_str()), 0);
+        }
         HudTest::TearDown();
     }
     // A frame of the given length at the speed scale the framework would set for it.
