@@ -128,6 +128,10 @@ void FormatLoadingProgress(char* out, size_t cap, int percent)
 int ShowLoadingScreen()
 {
     g_bLoadingDone = 0;
+    // A pass left unfinished by an earlier loading screen advanced only in that screen's frames:
+    // it is over, and must not hold this one up.
+    g_iLoadingBusy = 0;
+    s_Pass.stage = STAGE_IDLE;
     if (GameAppExists()) {
         g_App.m_bLoadComplete = 0;   // nothing of this load is in yet
         g_App.ShowBackground("interface\\loading.jpg");

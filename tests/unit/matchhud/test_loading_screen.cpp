@@ -185,6 +185,23 @@ TEST_F(LoadingScreen, LaterLoadSwitchesWhenTheLoadEnds)
     EXPECT_EQ(g_App.m_iLoadUnitsDone, g_App.m_iLoadUnitsTotal);
 }
 
+// A loading screen left in the middle of its load (the program closing, a test) does not hold
+// up the next one.
+TEST_F(LoadingScreen, AnAbandonedLoadDoesNotHoldUpTheNext)
+{
+    g_fLoadingTime = LOADING_FIRST_WAIT;
+    g_fLoadingCountdown = 0.0f;
+    SwitchScreen(SCREEN_LOADING);
+    for (int f = 0; f < 10; ++f)
+        LoadFrame(0.02f);
+    ASSERT_EQ(g_iLoadingBusy, 1);
+    SwitchScreen(SCREEN_MAINMENU);
+    SwitchScreen(SCREEN_LOADING);
+    LoadToTheEnd(0.02f);
+    EXPECT_EQ(g_iScreen, SCREEN_MATCH);
+    EXPECT_EQ(g_App.m_iLoadUnitsDone, g_App.m_iLoadUnitsTotal);
+}
+
 // Kits that are not both listed: the level's own shirts, and the pass still ends.
 TEST_F(LoadingScreen, BadKitsLeaveTheLevelsShirts)
 {
