@@ -45,8 +45,8 @@ bool IsLeagueAwayMatch();
 void FormatPlayerLabel(char* out, size_t cap, int player, bool bSecond);
 // The player's number in his team (team A: index + 1, team B: index - 10) and his name,
 // terminated whatever the record holds.
-int ShirtNumber(int player);
-const char* PlayerName(int player, char (&buf)[16]);
+int MatchPlayerNumber(int player);
+const char* MatchPlayerName(int player, char (&buf)[16]);
 
 // ---- Info and bench panels (match_panels.cpp) ---------------------------------------------------
 extern float g_fInfoPanelX, g_fInfoPanelY;   // 10, 467 (saved)

@@ -245,7 +245,7 @@ void RefreshInfoPanel()
         if (k == NAME_LABEL) {
             char name[16];
             const char* format = s_apszNameFormat[p < TEAM_SIZE ? 0 : 1];
-            FormatText(text, format ? format : "", ShirtNumber(p), PlayerName(p, name));
+            FormatText(text, format ? format : "", MatchPlayerNumber(p), MatchPlayerName(p, name));
         } else {
             FormatValue(text, s_apszInfoFormat[k] ? s_apszInfoFormat[k] : "", l, mp.m_afAttribute, mp.m_fStamina);
         }

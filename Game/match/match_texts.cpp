@@ -45,7 +45,7 @@ void FormatWithTeam(char* out, size_t cap, int textId, int team)
 
 // Whether the player's side plays at home in league round n. The fixtures of the second half
 // of the season repeat the first with home and away swapped, so for rounds 0-29 this is n even.
-bool IsHomeRound(int n)
+bool IsHomeLeagueRound(int n)
 {
     const int b = n < 15 ? n : n - 15;
     return n < 15 ? (b % 2 == 0) : (b % 2 != 0);
@@ -82,11 +82,11 @@ int TickerSprite(int slot) { return ITEM_TICKER_FIRST + slot; }
 
 }  // namespace
 
-bool IsLeagueAwayMatch() { return g_iGameMode == 2 && !IsHomeRound(g_iLeagueRound); }
+bool IsLeagueAwayMatch() { return g_iGameMode == 2 && !IsHomeLeagueRound(g_iLeagueRound); }
 
-int ShirtNumber(int player) { return player < TEAM_SIZE ? player + 1 : player - 10; }
+int MatchPlayerNumber(int player) { return player < TEAM_SIZE ? player + 1 : player - 10; }
 
-const char* PlayerName(int player, char (&buf)[16])
+const char* MatchPlayerName(int player, char (&buf)[16])
 {
     static_assert(sizeof(buf) > MATCH_NAME_LEN);
     buf[0] = 0;
@@ -110,7 +110,7 @@ void FormatPlayerLabel(char* out, size_t cap, int player, bool bSecond)
     if (IsLeagueAwayMatch())
         textId -= 1;
     char name[16];
-    FormatText(out, cap, GetText(textId), ShirtNumber(player), PlayerName(player, name));
+    FormatText(out, cap, GetText(textId), MatchPlayerNumber(player), MatchPlayerName(player, name));
 }
 
 int TickerTextId(int event)
@@ -263,7 +263,7 @@ void ShowPhaseText()
     const int p = (g_iSelectedPlayer >= 0 && g_iSelectedPlayer < MATCH_PLAYERS) ? g_iSelectedPlayer : 0;
     char playerName[16];
     char line[LINE_BUF];
-    FormatText(line, sizeof(line), GetText(p < TEAM_SIZE ? 438 : 439), ShirtNumber(p), PlayerName(p, playerName));
+    FormatText(line, sizeof(line), GetText(p < TEAM_SIZE ? 438 : 439), MatchPlayerNumber(p), MatchPlayerName(p, playerName));
     int tail;
     if (g_bAimMode)
         tail = g_iAimGoal > 0 ? 440 : 441;

@@ -110,7 +110,7 @@ TEST_F(MatchPanels, LabelsShowTheSelectedPlayersValuesAtEverySize)
     mp.m_fStamina = 87.6f;
     RefreshInfoPanel();
     char name[16];
-    EXPECT_EQ(Text(1150), Formatted(516, 5, PlayerName(p, name)));
+    EXPECT_EQ(Text(1150), Formatted(516, 5, MatchPlayerName(p, name)));
     EXPECT_EQ(Text(1151), Formatted(521, (double)0.56f * 10));
     EXPECT_EQ(Text(1155), Formatted(517, (double)87.6f));
     EXPECT_EQ(Text(1157), Formatted(526, (double)0.734f * 100)) << "written though size 1 hides it";

@@ -34,7 +34,7 @@ protected:
     std::string Name(int p)
     {
         char buf[16];
-        return PlayerName(p, buf);
+        return MatchPlayerName(p, buf);
     }
     int BusySlots()
     {
