@@ -263,7 +263,8 @@ void ShowPhaseText()
     const int p = (g_iSelectedPlayer >= 0 && g_iSelectedPlayer < MATCH_PLAYERS) ? g_iSelectedPlayer : 0;
     char playerName[16];
     char line[LINE_BUF];
-    FormatText(line, sizeof(line), GetText(p < TEAM_SIZE ? 438 : 439), MatchPlayerNumber(p), MatchPlayerName(p, playerName));
+    FormatText(line, sizeof(line), GetText(p < TEAM_SIZE ? 438 : 439), MatchPlayerNumber(p),
+               MatchPlayerName(p, playerName));
     int tail;
     if (g_bAimMode)
         tail = g_iAimGoal > 0 ? 440 : 441;

@@ -52,6 +52,8 @@ protected:
     {
         if (!m_sOldDir.empty()) {
             EXPECT_EQ(chdir(m_sOldDir.c_str()), 0);
+            std::error_code ec;
+            std::filesystem::remove_all(m_sTempDir, ec);
         }
         HudTest::TearDown();
     }
@@ -82,6 +84,7 @@ protected:
         const fs::path dir = fs::temp_directory_path() / ("kestrane_loading_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "level");
+        m_sTempDir = dir.string();
         if (mesh)
             std::ofstream(dir / "level" / "e_mesh.txt", std::ios::binary) << mesh;
         if (tex)
@@ -90,6 +93,7 @@ protected:
     }
 
     std::string m_sOldDir;
+    std::string m_sTempDir;
 };
 
 // The first loading screen of a run: the picture for 2 s, then one file a frame (the files,

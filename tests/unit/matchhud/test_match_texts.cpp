@@ -139,7 +139,8 @@ TEST_F(MatchTexts, BannerFollowsTheStateAndTheAwardedSide)
         g_iRestartTeam = c.team;
         g_iPenaltySpot = c.penalty;
         ShowStateBanner();
-        const std::string want = c.nameTeam < 0 ? std::string(GetText(c.text)) : Formatted(c.text, g_aszTeamName[c.nameTeam]);
+        const std::string want =
+            c.nameTeam < 0 ? std::string(GetText(c.text)) : Formatted(c.text, g_aszTeamName[c.nameTeam]);
         EXPECT_EQ(Text(ITEM_BANNER), want);
         EXPECT_TRUE(Visible(ITEM_BANNER));
         EXPECT_FLOAT_EQ(X(ITEM_BANNER) + GetSpriteWidth(ITEM_BANNER) / 2.0f, 400.0f);
