@@ -5,6 +5,7 @@
 #include "engine/framework.h"
 #include "engine/screens.h"
 #include "Game/frontend/competition_screens.h"
+#include "Game/match/loading_screen.h"
 #include "Game/match/match_pieces.h"
 #include "Game/match/match_screen.h"
 #include "Game/multi/net_game.h"
@@ -29,4 +30,5 @@ void RegisterGameScreens()
     RegisterScreenBuilder(SCREEN_LEAGUERESULT, ShowLeagueResultScreen);
     RegisterScreenBuilder(SCREEN_FRIENDLYRESULT, ShowFriendlyResultScreen);
     RegisterScreenBuilder(SCREEN_STATS, ShowStatsScreen);
+    RegisterScreenBuilder(SCREEN_LOADING, ShowLoadingScreen);
 }

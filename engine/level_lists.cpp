@@ -59,27 +59,21 @@ int SplitLevelList(const char* pText, size_t uLength, void (*fn)(const char* nam
     return count;
 }
 
-namespace {
-
-struct ListPass {
-    bool countOnly;
-};
-
-void LoadOneName(const char* pszName, void* user)
+static void CollectName(const char* pszName, void* user)
 {
-    const ListPass* pass = static_cast<const ListPass*>(user);
-    if (pass->countOnly) {
-        UnitsTotal() += 2;
-        return;
-    }
+    static_cast<std::vector<std::string>*>(user)->push_back(pszName);
+}
+
+bool LoadLevelListName(const char* pszName)
+{
     if (g_nMeshCount < 0 || g_nMeshCount >= MAX_MESHES) {
         DebugLogArg("Mesh table full, not loaded:", pszName);
-        return;
+        return false;
     }
     CMesh* m = GetMesh(g_nMeshCount);
-    if (!m) return;
+    if (!m) return false;
     size_t len = std::strlen(pszName);
-    if (len == 0) return;   // an empty first name loads nothing
+    if (len == 0) return false;   // an empty first name loads nothing
     char name[MAX_PATH_CHARS];
     CopyString(name, pszName, sizeof name);
     bool model = name[len - 1] == 'x';
@@ -93,37 +87,55 @@ void LoadOneName(const char* pszName, void* user)
     }
     if (FAILED(hr)) {
         DebugLogArg(GetText(model ? 1 : 2), name);
-        return;
+        return false;
     }
     ++g_nMeshCount;
-    g_pfnLevelSleep(10);
     ++UnitsDone();
-    g_pfnLevelStepFrame();
+    return true;
 }
 
-}  // namespace
+bool RestoreLevelSlot(int slot)
+{
+    CMesh* m = GetMesh(slot);
+    if (!m || FAILED(m->RestoreDeviceMesh(SceneDevice())))
+        return false;
+    ++UnitsDone();
+    return true;
+}
 
-HRESULT LoadLevelList(const char* pszList, uint8_t bCountOnly)
+bool ReadLevelListNames(const char* pszList, std::vector<std::string>* pNames)
 {
     int32_t size = 0;
     void* block = ReadWholeFile(pszList, &size);
     if (!block || size <= 0) {
         if (block) FreeWholeFile(block);
-        return FWERR_MEDIA_3D;
+        return false;
     }
-    // The list is copied: the frames run while loading may read files of their own.
-    std::vector<char> text(static_cast<const char*>(block), static_cast<const char*>(block) + size);
+    SplitLevelList(static_cast<const char*>(block), static_cast<size_t>(size), CollectName, pNames);
     FreeWholeFile(block);
-    ListPass pass{bCountOnly != 0};
-    SplitLevelList(text.data(), text.size(), LoadOneName, &pass);
-    if (bCountOnly) return S_OK;
-    if (--ListsLeft() > 0) return S_OK;
-    GfxDevice* dev = SceneDevice();
-    for (int i = 0; i < MAX_MESHES; ++i) {
-        CMesh* m = GetMesh(i);
-        if (m && SUCCEEDED(m->RestoreDeviceMesh(dev))) {
+    return true;
+}
+
+HRESULT LoadLevelList(const char* pszList, uint8_t bCountOnly)
+{
+    // The names are copied out first: the frames run while loading may read files of their own.
+    std::vector<std::string> names;
+    if (!ReadLevelListNames(pszList, &names))
+        return FWERR_MEDIA_3D;
+    if (bCountOnly) {
+        UnitsTotal() += 2 * static_cast<int32_t>(names.size());
+        return S_OK;
+    }
+    for (const std::string& name : names) {
+        if (LoadLevelListName(name.c_str())) {
             g_pfnLevelSleep(10);
-            ++UnitsDone();
+            g_pfnLevelStepFrame();
+        }
+    }
+    if (--ListsLeft() > 0) return S_OK;
+    for (int i = 0; i < MAX_MESHES; ++i) {
+        if (RestoreLevelSlot(i)) {
+            g_pfnLevelSleep(10);
             g_pfnLevelStepFrame();
         }
     }

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/mesh.h"
 #include "engine/core/model_instance.h"
@@ -56,6 +58,14 @@ HRESULT LoadLevelList(const char* pszList, uint8_t bCountOnly);
 // followed by a CR is dropped; names of 260 characters or more are skipped. Returns the count;
 // calls fn for each (fn may be null).
 int SplitLevelList(const char* pText, size_t uLength, void (*fn)(const char* name, void* user), void* user);
+// The steps of a load pass, for a loader that takes one file a frame: the names of a list
+// (false when the file cannot be read or holds no bytes; a list of no names gives true and no
+// names), one name loaded into the slot g_nMeshCount (true, and the unit counted, when it
+// loaded; the debug line of text 1 or 2 when not), and the device copy of one slot (true, and
+// the unit counted, when made).
+bool ReadLevelListNames(const char* pszList, std::vector<std::string>* pNames);
+bool LoadLevelListName(const char* pszName);
+bool RestoreLevelSlot(int slot);
 // The frame run after every loaded file (the framework's StepFrame) and the 10 ms pause; tests
 // replace them.
 extern HRESULT (*g_pfnLevelStepFrame)();

@@ -1,7 +1,7 @@
 // The simulation's sinks filled with the engine: sounds by their table number, interface items
-// by sprite number, the banner, score and phase texts from the language file through the checked
-// formatter, the button pairs, the scene's device steps, level objects and animations, and the
-// screen switch. Sinks that belong to the screen's other pieces (ticker, camera moves, markers,
+// by sprite number, the banner, score and phase texts and the button pairs (match_texts.cpp and
+// match_panels.cpp), the scene's device steps, level objects and animations, and the screen
+// switch. Sinks that belong to the screen's other pieces (ticker, camera moves, markers,
 // panels, the computer opponent, the network) are left as they are, for those pieces to fill.
 #include <cstring>
 
@@ -15,6 +15,7 @@
 #include "engine/scene3d.h"
 #include "engine/screens.h"
 #include "engine/sound.h"
+#include "Game/match/match_hud.h"
 #include "Game/match/match_screen.h"
 #include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/match_frame.h"
@@ -25,9 +26,6 @@
 #include "Game/match/sim/squads.h"
 
 namespace {
-
-constexpr int BANNER_BUF = 256;
-constexpr int LINE_BUF = 100;
 
 bool IsItem(int sprite) { return sprite >= 0 && sprite < MAX_SPRITES; }
 
@@ -44,128 +42,6 @@ void EngineSetClickable(int sprite, uint8_t b)
         SetClickable(sprite, b);
 }
 void EngineSwitchScreen(int screen) { SwitchScreen(screen); }
-
-// A button's caption and its picture (900 above it) together. Over the network the pass button
-// never shows on the machine that is not planning.
-void EngineShowButtonPair(int sprite, uint8_t bShow)
-{
-    if (sprite == ITEM_PASS_BUTTON_CAPTION && IsNetworkMatch() &&
-        ((g_bIsHost && g_iPhase == PHASE_B_PLANS) || (!g_bIsHost && g_iPhase == PHASE_A_PLANS)))
-        bShow = 0;
-    for (int item : {sprite, sprite + 900}) {
-        if (bShow)
-            ShowButton(item);
-        else
-            HideSprite(item);
-    }
-}
-
-const char* TeamName(int team, char (&buf)[TEAM_NAME_LEN + 1])
-{
-    std::memcpy(buf, g_aszTeamName[team & 1], TEAM_NAME_LEN);
-    buf[TEAM_NAME_LEN] = 0;
-    return buf;
-}
-
-// A language text with a team name as its argument.
-void FormatWithTeam(char* out, size_t cap, int textId, int team)
-{
-    char name[TEAM_NAME_LEN + 1];
-    FormatText(out, cap, GetText(textId), TeamName(team, name));
-}
-
-// The banner text of the current state (the state side, open play and the kick-off, is the
-// simulation's own).
-void EngineShowStateBanner()
-{
-    char text[BANNER_BUF];
-    const int awarded = g_iRestartTeam == TEAM_B ? TEAM_B : TEAM_A;
-    const int other = awarded == TEAM_A ? TEAM_B : TEAM_A;
-    switch (g_iMatchState) {
-    case STATE_OPEN_PLAY:
-        FormatText(text, sizeof(text), GetText(445));
-        break;
-    case STATE_GOAL:
-        FormatText(text, sizeof(text), GetText(446));
-        break;
-    case STATE_THROW_IN:
-        FormatWithTeam(text, sizeof(text), awarded == TEAM_A ? 447 : 448, awarded);
-        break;
-    case STATE_GOAL_KICK:
-        FormatWithTeam(text, sizeof(text), awarded == TEAM_A ? 449 : 450, awarded);
-        break;
-    case STATE_WALK_BACK:
-        FormatText(text, sizeof(text), GetText(457));
-        break;
-    case STATE_FULL_TIME:
-        FormatText(text, sizeof(text), GetText(459));
-        break;
-    case STATE_OFFSIDE:
-        // Named after the side caught offside.
-        FormatWithTeam(text, sizeof(text), awarded == TEAM_A ? 451 : 452, other);
-        break;
-    case STATE_FOUL:
-        if (g_iPenaltySpot > 0)
-            FormatWithTeam(text, sizeof(text), awarded == TEAM_A ? 453 : 454, awarded);
-        else
-            FormatWithTeam(text, sizeof(text), awarded == TEAM_A ? 455 : 456, other);
-        break;
-    default:   // corner, and any state not listed
-        FormatWithTeam(text, sizeof(text), awarded == TEAM_A ? 460 : 461, awarded);
-        break;
-    }
-    SetLabelText(ITEM_BANNER, text);
-    CentreLabelAt(ITEM_BANNER, 400.0f);
-    ShowStatic(ITEM_BANNER);
-}
-
-// The score line: goals and names (the team A name with its right edge at 330).
-void EngineShowScore()
-{
-    char text[16];
-    char name[TEAM_NAME_LEN + 1];
-    FormatText(text, sizeof(text), "%d", g_aiScore[0]);
-    SetLabelText(ITEM_TEAM_A_SCORE, text);
-    FormatText(text, sizeof(text), "%d", g_aiScore[1]);
-    SetLabelText(ITEM_TEAM_B_SCORE, text);
-    SetLabelText(ITEM_TEAM_A_NAME, TeamName(0, name));
-    RightAlignLabelAt(ITEM_TEAM_A_NAME, 330.0f);
-    SetLabelText(ITEM_TEAM_B_NAME, TeamName(1, name));
-}
-
-// The phase line, the selected player's line and the end-turn caption.
-void EngineShowPhaseText()
-{
-    char text[LINE_BUF];
-    switch (g_iPhase) {
-    case PHASE_A_PLANS: FormatWithTeam(text, sizeof(text), 436, TEAM_A); break;
-    case PHASE_A_MOVES: FormatWithTeam(text, sizeof(text), 437, TEAM_A); break;
-    case PHASE_B_PLANS: FormatWithTeam(text, sizeof(text), g_iHumanPlayers == 1 ? 433 : 434, TEAM_B); break;
-    default: FormatWithTeam(text, sizeof(text), 435, TEAM_B); break;
-    }
-    SetLabelText(ITEM_PHASE_LINE, text);
-    CentreLabelAt(ITEM_PHASE_LINE, 400.0f);
-
-    const int p = (g_iSelectedPlayer >= 0 && g_iSelectedPlayer < MATCH_PLAYERS) ? g_iSelectedPlayer : 0;
-    const bool bTeamA = p < TEAM_SIZE;
-    char playerName[sizeof(g_aPlayer[0].m_szName) + 1];
-    std::memcpy(playerName, g_aPlayer[p].m_szName, sizeof(g_aPlayer[0].m_szName));
-    playerName[sizeof(playerName) - 1] = 0;
-    char line[LINE_BUF];
-    FormatText(line, sizeof(line), GetText(bTeamA ? 438 : 439), bTeamA ? p + 1 : p - 10, playerName);
-    int tail;
-    if (g_bAimMode)
-        tail = g_iAimGoal > 0 ? 440 : 441;
-    else
-        tail = g_iBallOwner == p + 1 ? 442 : 443;
-    const size_t used = std::strlen(line);
-    std::strncat(line, GetText(tail), sizeof(line) - 1 - used);
-    SetLabelText(ITEM_PLAYER_LINE, line);
-    CentreLabelAt(ITEM_PLAYER_LINE, 400.0f);
-
-    SetLabelText(ITEM_END_TURN_CAPTION, GetText(444));
-    RightAlignLabelAt(ITEM_END_TURN_CAPTION, 799.0f);
-}
 
 // Viewport, clear colour, lights and the opening camera of the match scene.
 void EngineSceneView()
@@ -223,10 +99,10 @@ void InstallMatchEngineSinks()
     g_MatchSinks.pfnShowButton = ShowButton;
     g_MatchSinks.pfnHideSprite = HideSprite;
     g_MatchSinks.pfnSetClickable = EngineSetClickable;
-    g_MatchSinks.pfnShowButtonPair = EngineShowButtonPair;
-    g_MatchSinks.pfnShowStateBanner = EngineShowStateBanner;
-    g_MatchSinks.pfnShowScore = EngineShowScore;
-    g_MatchSinks.pfnShowPhaseText = EngineShowPhaseText;
+    g_MatchSinks.pfnShowButtonPair = ShowButtonPair;
+    g_MatchSinks.pfnShowStateBanner = ShowStateBannerText;
+    g_MatchSinks.pfnShowScore = ShowScore;
+    g_MatchSinks.pfnShowPhaseText = ShowPhaseText;
     g_MatchSinks.pfnSceneView = EngineSceneView;
     g_MatchSinks.pfnLoadLevelObjects = EngineLoadLevelObjects;
     g_MatchSinks.pfnLoadPlayerAnimations = EngineLoadPlayerAnimations;

@@ -153,7 +153,7 @@ TEST_F(GlyphSheetsE2E, RussianTextsInEveryFont)
 {
     g_iSheetFont = -1;
     ShowAndCheck("glyphs_e2e_russian.png");
-    EXPECT_EQ(g_iTextCount, 866) << "russian.txt in the data folder";
+    EXPECT_EQ(g_iTextCount, 867) << "russian.txt in the data folder";
 }
 
 }  // namespace

@@ -35,12 +35,9 @@
 #include "Game/match/sim/turn_cycle.h"
 #include "platform/win/debug.h"
 #include "tests/support/driver.h"
+#include "tests/support/match_test.h"
 
 namespace {
-
-// What the game reported on its debug output during the match.
-std::vector<std::string> g_DebugLines;
-void CollectDebugLine(const char* text) { g_DebugLines.emplace_back(text); }
 
 struct FrameStats {
     size_t colours = 0;
@@ -63,19 +60,6 @@ FrameStats Analyse(const std::vector<uint8_t>& rgba)
     return {colours.size(), green / pixels, clear / pixels};
 }
 
-// Near-white pixels in a rectangle of the 800x600 frame: a white label drawn there leaves them,
-// the grass and the stands have few.
-size_t BrightPixels(const std::vector<uint8_t>& rgba, unsigned w, int x0, int y0, int x1, int y1)
-{
-    size_t n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
-            if (p[0] > 220 && p[1] > 220 && p[2] > 220) ++n;
-        }
-    return n;
-}
-
 class MatchView : public ::testing::Test {
 protected:
     void SetUp() override
@@ -84,53 +68,25 @@ protected:
         opts.nullDevice = false;
         opts.registerScreens = RegisterGameScreens;
         ASSERT_TRUE(m_Driver.Start(opts));
-        g_DebugLines.clear();
-        SetDebugOutputHook(CollectDebugLine);
-        ResetMatchSinks();
-        g_bNetworkGame = 0;
-        g_bIsHost = 0;
-        g_iHumanPlayers = 2;   // both sides planned here, so no computer opponent is needed
-        g_iGameMode = 0;
-        g_bLoadOnStart = 0;
-        g_bDebugFixedStep = 0;
-        g_Options.m_bOverheadView = 0;
-        CreateDefaultTeams();
-        CopySquadToPitch(0, 0);
-        CopySquadToPitch(1, 1);
+        m_Debug.Start();
+        PrepareTestFriendly();   // both sides planned here, so no computer opponent is needed
         LoadMatchLevelLists();
     }
     void TearDown() override
     {
-        SetDebugOutputHook(nullptr);
         // Nothing of the match failed to load, ran out of models, or had a text that did not
         // fit its arguments.
-        for (const std::string& line : g_DebugLines) {
-            std::printf("debug output: %s", line.c_str());
-            for (const char* bad : {"Unable to load", "not loaded", "Max Models", "does not fit its arguments"})
-                EXPECT_EQ(line.find(bad), std::string::npos) << line;
-        }
-        g_Options.m_bOverheadView = 0;
-        g_MatchScreenHooks = MatchScreenHooks{};
-        ResetMatchSinks();
-        g_bScene3D = 0;
-        FreeAllModelInstances();
-        FreeAllMorphFrames();
-        ReleaseScene3D();
-        FreeAllMeshes();
+        m_Debug.Check({"Unable to load", "not loaded", "Max Models", "does not fit its arguments"});
+        FreeMatchScene();
         m_Driver.Stop();
     }
 
     // Saves the current frame and checks that it shows a scene, not a cleared screen.
     FrameStats Shot(const char* name)
     {
-        std::vector<uint8_t> rgba;
-        unsigned w = 0, h = 0;
-        EXPECT_TRUE(m_Driver.ReadFrame(&rgba, &w, &h));
-        EXPECT_EQ(w, 800u);
-        EXPECT_EQ(h, 600u);
-        EXPECT_TRUE(m_Driver.SaveFramePng(name));
+        std::vector<uint8_t> rgba = SaveCheckedFrame(m_Driver, name);
         m_Last = rgba;
-        m_uWidth = w;
+        m_uWidth = 800;
         FrameStats s = Analyse(rgba);
         EXPECT_GT(s.colours, 200u) << name;
         EXPECT_GT(s.greenShare, 0.25) << name;
@@ -152,6 +108,7 @@ protected:
     CSprite* Sprite(int i) { return g_App.m_apSprites[i]; }
 
     GameDriver m_Driver;
+    DebugLineWatch m_Debug;
     std::vector<uint8_t> m_Last;
     unsigned m_uWidth = 0;
 };

@@ -29,8 +29,8 @@ struct Language {
 };
 const Language kLanguages[] = {{"english.txt", 0, true}, {"russian.txt", 2, false}};
 
-// Texts 0 to 865 are fetched by the game.
-constexpr int kUsedTexts = 866;
+// Texts 0 to 866 are fetched by the game.
+constexpr int kUsedTexts = 867;
 
 // Conversions each formatted text must carry, in order: d an integer, s a string, f a double.
 struct FormatCase {

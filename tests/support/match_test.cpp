@@ -1,0 +1,95 @@
+#include "tests/support/match_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "engine/app.h"
+#include "engine/core/mesh.h"
+#include "engine/core/model_instance.h"
+#include "engine/core/options.h"
+#include "engine/core/random.h"
+#include "engine/scene3d.h"
+#include "engine/screens.h"
+#include "Game/match/match_screen.h"
+#include "Game/match/sim/match_frame.h"
+#include "Game/match/sim/match_sinks.h"
+#include "Game/match/sim/match_state.h"
+#include "Game/match/sim/squads.h"
+#include "platform/win/debug.h"
+#include "tests/support/driver.h"
+
+namespace {
+std::vector<std::string> s_DebugLines;
+}
+
+void PrepareTestFriendly()
+{
+    ResetMatchSinks();
+    g_bNetworkGame = 0;
+    g_bIsHost = 0;
+    g_iHumanPlayers = 2;
+    g_iGameMode = 0;
+    g_bLoadOnStart = 0;
+    g_bDebugFixedStep = 0;
+    g_Options.m_bOverheadView = 0;
+    CreateDefaultTeams();
+    CopySquadToPitch(0, 0);
+    CopySquadToPitch(1, 1);
+}
+
+void FreeMatchScene()
+{
+    g_Options.m_bOverheadView = 0;
+    g_MatchScreenHooks = MatchScreenHooks{};
+    ResetMatchSinks();
+    g_bScene3D = 0;
+    FreeAllModelInstances();
+    FreeAllMorphFrames();
+    ReleaseScene3D();
+    FreeAllMeshes();
+}
+
+void DebugLineWatch::Collect(const char* text) { s_DebugLines.emplace_back(text); }
+
+void DebugLineWatch::Start()
+{
+    s_DebugLines.clear();
+    SetDebugOutputHook(Collect);
+}
+
+void DebugLineWatch::Check(std::initializer_list<const char*> badWords)
+{
+    SetDebugOutputHook(nullptr);
+    for (const std::string& line : s_DebugLines) {
+        std::printf("debug output: %s", line.c_str());
+        for (const char* bad : badWords)
+            EXPECT_EQ(line.find(bad), std::string::npos) << line;
+    }
+    s_DebugLines.clear();
+}
+
+size_t BrightPixels(const std::vector<uint8_t>& rgba, unsigned width, int x0, int y0, int x1, int y1, int above)
+{
+    size_t n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = (size_t(y) * width + size_t(x)) * 4;
+            if (i + 2 >= rgba.size())
+                return n;
+            if (rgba[i] > above && rgba[i + 1] > above && rgba[i + 2] > above)
+                ++n;
+        }
+    return n;
+}
+
+std::vector<uint8_t> SaveCheckedFrame(GameDriver& driver, const std::string& name)
+{
+    std::vector<uint8_t> rgba;
+    unsigned w = 0, h = 0;
+    EXPECT_TRUE(driver.ReadFrame(&rgba, &w, &h));
+    EXPECT_EQ(w, 800u);
+    EXPECT_EQ(h, 600u);
+    EXPECT_TRUE(driver.SaveFramePng(name));
+    return rgba;
+}

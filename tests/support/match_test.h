@@ -1,0 +1,35 @@
+// What the match's tests share: a friendly between the default teams, the clean-up after a
+// match, the debug output watched for failures, and pictures of frames checked for content.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class GameDriver;
+
+// Two humans, no network, no saved game, the default squads on the pitch, the match's sinks
+// empty (the screen fills them), the camera behind the play.
+void PrepareTestFriendly();
+// Frees what a match left behind: its hooks and sinks, the scene's models and animations, the
+// scene's device resources and the mesh table.
+void FreeMatchScene();
+
+// Collects the debug output from Start to Check; Check prints it and fails the test for every
+// line holding one of the words.
+class DebugLineWatch {
+public:
+    void Start();
+    void Check(std::initializer_list<const char*> badWords);
+
+private:
+    static void Collect(const char* text);
+};
+
+// Near-white pixels (every channel above `above`) in [x0, x1) x [y0, y1) of an RGBA frame.
+size_t BrightPixels(const std::vector<uint8_t>& rgba, unsigned width, int x0, int y0, int x1, int y1,
+                    int above = 220);
+// The current frame read back (it must be the 800 x 600 layout) and saved as a PNG picture.
+std::vector<uint8_t> SaveCheckedFrame(GameDriver& driver, const std::string& name);
