@@ -20,4 +20,5 @@ void InstallMatchHudSinks()
     g_MatchSinks.pfnApplyOptionalObjects = ApplyOptionalObjects;
     g_MatchScreenHooks.pfnCreateMatchPanels = CreateMatchPanels;
     g_MatchScreenHooks.pfnApplyNumberTextures = ApplyNumberTextures;
+    g_MatchScreenHooks.pfnCycleKit = CycleKit;
 }
