@@ -64,13 +64,6 @@ const int32_t RoundRobinTable[LEAGUE_TEAMS][LEAGUE_TEAMS] = {
 };
 #undef ROW
 
-bool IsHomeRound(int round)
-{
-    const int b = round < LEAGUE_HALF_ROUNDS ? round : round - LEAGUE_HALF_ROUNDS;
-    const bool even = b % 2 == 0;
-    return round < LEAGUE_HALF_ROUNDS ? even : !even;
-}
-
 int LeagueOpponentOf(int round)
 {
     if (round >= 0 && round < LEAGUE_HALF_ROUNDS)

@@ -16,7 +16,6 @@ extern const int32_t RoundRobinTable[LEAGUE_TEAMS][LEAGUE_TEAMS];
 
 // The player's side is at home in round n (even rounds); each pairing swaps home and away
 // between its two meetings.
-bool IsHomeRound(int round);
 // The player's opponent in a round: round + 1 in the first half, round - 14 in the second; 0
 // (no opponent) once the season is over or for a round outside the season.
 int LeagueOpponentOf(int round);

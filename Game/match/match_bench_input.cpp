@@ -1,5 +1,4 @@
-// The substitution button and the bench panel's arrows and buttons under the mouse. Kept apart
-// from the rest of the input because the substitution mode names the turn buttons itself.
+// The substitution button and the bench panel's arrows and buttons under the mouse.
 #include "Game/match/match_input.h"
 
 #include "Game/match/sim/match_records.h"
@@ -11,8 +10,6 @@ namespace {
 
 constexpr int BENCH_FIRST = 11;
 constexpr int BENCH_LAST = 15;
-constexpr int ITEM_SUB_BUTTON_CAPTION = 1003;
-constexpr int ITEM_SUB_BUTTON_PICTURE = 1004;
 
 }  // namespace
 

@@ -7,31 +7,7 @@
 
 #include "Game/multi/net_game.h"
 
-// Heads-up items of the match screen, by sprite number.
-enum MatchItem {
-    ITEM_TEAM_A_NAME = 10,
-    ITEM_TEAM_A_SCORE = 11,
-    ITEM_TEAM_B_NAME = 20,
-    ITEM_TEAM_B_SCORE = 21,
-    ITEM_LOGO = 23,
-    ITEM_CLOCK = 31,
-    ITEM_PHASE_LINE = 32,
-    ITEM_PLAYER_LINE = 33,
-    ITEM_BANNER = 34,
-    ITEM_TICKER_FIRST = 37,          // 37-46
-    ITEM_PEER_LEFT = 50,
-    ITEM_CHAT_LINE = 70,
-    ITEM_CHAT_ENTRY = 71,
-    ITEM_CHAT_PROMPT = 72,
-    ITEM_END_TURN_CAPTION = 100,
-    ITEM_PASS_BUTTON_CAPTION = 101,
-    ITEM_OPTIONS_CAPTION = 102,
-    ITEM_END_TURN_PICTURE = 1000,
-    ITEM_PASS_PICTURE = 1001,
-    ITEM_OPTIONS_PICTURE = 1002,
-    ITEM_SUB_BUTTON_CAPTION = 1003,
-    ITEM_SUB_BUTTON_PICTURE = 1004,
-};
+#include "Game/match/sim/match_items.h"
 
 constexpr int TICKER_SLOTS = 10;
 

@@ -12,6 +12,7 @@
 #include "Game/match/match_screen.h"
 #include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/competition.h"
+#include "Game/match/sim/substitutions.h"
 #include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_orders.h"
 #include "Game/match/sim/match_records.h"
@@ -43,18 +44,6 @@ void FormatWithTeam(char* out, size_t cap, int textId, int team)
     FormatText(out, cap, GetText(textId), TeamName(team, name));
 }
 
-// Whether the player's side plays at home in league round n. The fixtures of the second half
-// of the season repeat the first with home and away swapped, so for rounds 0-29 this is n even.
-bool IsHomeLeagueRound(int n)
-{
-    const int b = n < 15 ? n : n - 15;
-    return n < 15 ? (b % 2 == 0) : (b % 2 != 0);
-}
-
-// The substitutions' events (substitutions.h names them; its item numbers clash with the
-// screen's, so the two headers are not taken together).
-constexpr int kNoSubsLeft = 14;
-constexpr int kSubstitution = 15;
 
 struct TickerText {
     int event;
@@ -64,8 +53,8 @@ struct TickerText {
 
 const TickerText kTickerTexts[] = {
     {EVENT_OFFSIDE, 470, 1},   {EVENT_FOUL, 471, 2},       {EVENT_PEER_BUSY, 476, 0},
-    {EVENT_KNOCK, 472, 1},     {EVENT_INJURY, 473, 1},     {kNoSubsLeft, 477, 0},
-    {kSubstitution, 478, 1},   {EVENT_KICK_OFF, 475, 0},   {EVENT_AREA_CROWDED, 474, 0},
+    {EVENT_KNOCK, 472, 1},     {EVENT_INJURY, 473, 1},     {EVENT_NO_SUBS_LEFT, 477, 0},
+    {EVENT_SUBSTITUTION, 478, 1},   {EVENT_KICK_OFF, 475, 0},   {EVENT_AREA_CROWDED, 474, 0},
     {EVENT_LOW_BALL, 482, 1},  {EVENT_CONTROL, 480, 1},    {EVENT_HIGH_BALL, 481, 1},
     {EVENT_TACKLE, 479, 2},    {EVENT_SHOT, 483, 1},       {EVENT_PASS, 484, 1},
 };
@@ -82,7 +71,7 @@ int TickerSprite(int slot) { return ITEM_TICKER_FIRST + slot; }
 
 }  // namespace
 
-bool IsLeagueAwayMatch() { return g_iGameMode == 2 && !IsHomeLeagueRound(g_iLeagueRound); }
+bool IsLeagueAwayMatch() { return g_iGameMode == 2 && !IsHomeRound(g_iLeagueRound); }
 
 int MatchPlayerNumber(int player) { return player < TEAM_SIZE ? player + 1 : player - 10; }
 

@@ -45,5 +45,15 @@ extern int32_t g_aiTeamKit[2];        // each side's kit, an index into the kit 
 extern char g_aszKitFile[MAX_KITS][KIT_NAME_SIZE];
 extern int32_t g_iKitCount;           // 0-50
 
+// Whether the player's team is at home in a league round: the first half of the season alternates
+// home and away from a home start, the second half mirrors it.
+inline bool IsHomeRound(int round)
+{
+    const int half = LEAGUE_ROUNDS / 2;
+    const int b = round < half ? round : round - half;
+    const bool even = b % 2 == 0;
+    return round < half ? even : !even;
+}
+
 // A kit index that names a listed kit (a bad index from a file or the peer never indexes the list).
 inline bool IsValidKit(int32_t kit) { return kit >= 0 && kit < g_iKitCount && kit < MAX_KITS; }

@@ -3,6 +3,8 @@
 // value shared by both teams.
 #pragma once
 
+#include "Game/match/sim/match_items.h"
+
 #include <cstdint>
 
 #include "Game/match/sim/squads.h"
@@ -22,10 +24,6 @@ constexpr int EVENT_NO_SUBS_LEFT = 14;
 constexpr int EVENT_SUBSTITUTION = 15;
 
 // Interface items the mode hides and shows again.
-constexpr int ITEM_END_TURN_CAPTION = 100;
-constexpr int ITEM_OPTIONS_CAPTION = 102;
-constexpr int ITEM_END_TURN_PICTURE = 1000;
-constexpr int ITEM_OPTIONS_PICTURE = 1002;
 
 void ResetSubstitutions();          // the per-match counters, bench slot 11, mode off
 void SetSubstitutionMode(bool bOn);

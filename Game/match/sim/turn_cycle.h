@@ -5,6 +5,8 @@
 // half.
 #pragma once
 
+#include "Game/match/sim/match_items.h"
+
 #include <cstdint>
 
 extern float g_afPhaseTime[4];          // {0.25, 1.0, 0.25, 1.0}
@@ -15,9 +17,6 @@ constexpr int EVENT_KICK_OFF = 16;
 constexpr int TURNSYNC_ASK = 1;
 
 // Interface items the turn cycle shows and hides.
-constexpr int ITEM_SUB_CAPTION = 1003;
-constexpr int ITEM_SUB_PICTURE = 1004;
-constexpr int ITEM_PASS_CAPTION = 101;
 
 void EndTurn();
 void SendEndTurn();
