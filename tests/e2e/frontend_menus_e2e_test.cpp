@@ -20,6 +20,7 @@
 #include "Game/frontend/confirm_box.h"
 #include "Game/frontend/main_menu.h"
 #include "Game/frontend/options_screens.h"
+#include "Game/frontend/pause_menu.h"
 #include "Game/frontend/title_screen.h"
 #include "Game/game_screens.h"
 #include "tests/support/data_folder.h"
@@ -325,6 +326,33 @@ TEST_F(FrontendMenus, QuittingAsksFirstAndRefusingKeepsTheGameRunning)
     ClickItem(CONFIRM_YES);
     m_Driver.RunFrames(3, 1.0 / 30.0);
     EXPECT_TRUE(m_Driver.Quit()) << "confirming closes the game";
+}
+
+// The match's own input opens the pause menu; here the menu opens over the main menu, which
+// stands in for the match below it.
+TEST_F(FrontendMenus, ThePauseMenuAndTheFullOptionsShowTheirItems)
+{
+    ThroughTitleToMainMenu();
+    OpenPauseMenu();
+    ASSERT_EQ(g_bPopupOpen, 1);
+    m_Driver.RunFrames(2, 1.0 / 30.0);
+    ExpectLabel(PAUSE_HEADING, 375);
+    ExpectLabel(PAUSE_RESUME, 380);
+    Shot pause = Screenshot("pause_menu");
+    EXPECT_GT(pause.Count(130, 185, 220, 390, Green), 300u) << "the ten slot numbers";
+    EXPECT_GT(pause.Count(30, 115, 500, 175, White), 300u) << "the headings";
+    EXPECT_GT(pause.Count(60, 465, 760, 525, Green), 300u) << "the four buttons";
+    EXPECT_EQ(pause.Count(600, 290, 760, 325, Green), 0u) << "the menu below is covered";
+
+    ClickItem(PAUSE_OPTIONS);
+    ASSERT_EQ(g_iPopup, SCREEN_FULLOPTIONS);
+    Shot full = Screenshot("full_options");
+    EXPECT_GT(full.Count(130, 50, 440, 390, White), 800u) << "the captions";
+    EXPECT_GT(full.Count(395, 85, 640, 390, Green), 400u) << "the values";
+    ClickItem(FULLOPTIONS_BACK);
+    EXPECT_EQ(g_bPopupOpen, 0);
+    EXPECT_EQ(g_iScreen, SCREEN_MAINMENU);
+    EXPECT_EQ(OptionsFile().size(), GAMEOPTIONS_SIZE);
 }
 
 }  // namespace
