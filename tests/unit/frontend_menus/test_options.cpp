@@ -83,7 +83,7 @@ TEST(InfoPanelSize, CyclesThroughFourSizesAndADamagedSizeRejoinsTheCycle)
     EXPECT_EQ(InfoPanelSizeText(7), 86);
 }
 
-class Options : public MenusTest {
+class OptionsScreen : public MenusTest {
 protected:
     std::vector<uint8_t> OptionsFile()
     {
@@ -98,7 +98,7 @@ protected:
     }
 };
 
-TEST_F(Options, ScreenTenShowsTheValuesAndEveryClickChangesOne)
+TEST_F(OptionsScreen, ScreenTenShowsTheValuesAndEveryClickChangesOne)
 {
     g_Options.m_bSoundFx = 1;
     g_Options.m_bShowType31 = 0;
@@ -136,7 +136,7 @@ TEST_F(Options, ScreenTenShowsTheValuesAndEveryClickChangesOne)
     g_bLeftButtonDown = 0;
 }
 
-TEST_F(Options, BothWaysOutOfScreenTenWriteTheFile)
+TEST_F(OptionsScreen, BothWaysOutOfScreenTenWriteTheFile)
 {
     for (int way : {(int)OPTIONS_BACK, (int)OPTIONS_HELP}) {
         SwitchScreen(SCREEN_OPTIONS);
@@ -169,11 +169,11 @@ int BuildMatchStandIn()
     return 0;
 }
 
-class FullOptions : public Options {
+class FullOptions : public OptionsScreen {
 protected:
     void SetUp() override
     {
-        Options::SetUp();
+        OptionsScreen::SetUp();
         s_iPanelShown = -1;
         s_iPanelRefreshed = s_iPanelHidden = s_iObjectsApplied = s_iCameraResets = s_iPhaseTexts = s_iViewRefreshes = 0;
         ResetMatchSinks();
@@ -196,7 +196,7 @@ protected:
     {
         ResetMatchSinks();
         g_PauseMenuHooks = PauseMenuHooks{};
-        Options::TearDown();
+        OptionsScreen::TearDown();
     }
 };
 
