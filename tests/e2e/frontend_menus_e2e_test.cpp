@@ -164,14 +164,17 @@ TEST_F(FrontendMenus, TheTitleShowsTheLogoThenThePictureAndAKeyReachesTheMainMen
 {
     ASSERT_EQ(g_iScreen, SCREEN_TITLE);
     ASSERT_EQ(g_iTitleStage, TITLE_STAGE_LOGO);
-    // Four seconds of the logo: the blocks have fallen into view and are drawn.
-    m_Driver.RunFrames(120, 1.0 / 30.0);
+    // Nearly ten seconds of the logo: the blocks have fallen, spun and come to rest, and the
+    // prompt has faded in under them.
+    m_Driver.RunFrames(290, 1.0 / 30.0);
     EXPECT_EQ(g_iTitleStage, TITLE_STAGE_LOGO);
     EXPECT_GE(g_App.m_iObjectsDrawn, TITLE_BLOCKS) << "every block of the logo is drawn";
     Shot logo = Screenshot("title_logo");
     const size_t lit = logo.Count(0, 150, 800, 450, [](int r, int g, int b) { return r + g + b > 120; });
     EXPECT_GT(lit, 8000u) << "the logo's blocks cover part of the middle of the frame";
     EXPECT_GT(logo.Colours(), 40u);
+    EXPECT_EQ(g_bTitlePromptShown, 1);
+    EXPECT_GT(logo.Count(320, 470, 460, 494, Yellow), 40u) << "the yellow prompt under the logo";
 
     // A key press alone changes nothing; its release shows the picture.
     m_Driver.KeyDown(SDLK_SPACE);

@@ -233,8 +233,8 @@ Image ControlsSheet()
     // Volume marks every tenth of the bar.
     for (int k = 1; k < 10; ++k) {
         int x = bx0 + k * (bx1 - bx0) / 10;
-        img.Set(x, by0 + 1, C(10, 30, 16, 0.8f));
-        img.Set(x, by1 - 2, C(10, 30, 16, 0.8f));
+        img.Blend(x, by0 + 1, C(10, 30, 16), 0.8f);
+        img.Blend(x, by1 - 2, C(10, 30, 16), 0.8f);
     }
     const int kx0 = 122, ky0 = 228, kx1 = 133, ky1 = 254;
     for (int y = ky0; y < ky1; ++y)
