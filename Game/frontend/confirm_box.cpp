@@ -31,7 +31,8 @@ void LeaveForMainMenu()
 const char* NoticeLine(int i)
 {
     static char line[CONFIRM_NOTICE_LINE_SIZE];
-    CopyString(line, g_aszConfirmNotice[i], sizeof line);
+    CopyString(line, g_aszConfirmNotice[i], sizeof line - 1);
+    line[sizeof line - 1] = 0;
     return line;
 }
 

@@ -22,8 +22,10 @@ void SlotText(int slot, char (&out)[SLOT_TEXT_SIZE])
 {
     out[0] = 0;
     if (g_PauseMenuHooks.pfnSlotText)
-        if (const char* t = g_PauseMenuHooks.pfnSlotText(slot))
-            CopyString(out, t, SLOT_TEXT_SIZE);
+        if (const char* t = g_PauseMenuHooks.pfnSlotText(slot)) {
+            CopyString(out, t, SLOT_TEXT_SIZE - 1);
+            out[SLOT_TEXT_SIZE - 1] = 0;
+        }
 }
 
 void ScanSlots()

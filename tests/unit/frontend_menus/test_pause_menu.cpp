@@ -162,7 +162,7 @@ TEST_F(PauseMenu, AnUnterminatedDescriptionIsCutToItsLabel)
 {
     std::memset(s_aszSlot[0], 'A', sizeof s_aszSlot[0]);
     OpenPauseMenu();
-    EXPECT_LE(std::strlen(Sprite(PAUSE_SLOT_TEXT_FIRST)->m_szText), 299u);
+    EXPECT_EQ(std::string(Sprite(PAUSE_SLOT_TEXT_FIRST)->m_szText), std::string(259, 'A'));
 }
 
 TEST_F(PauseMenu, TheOptionsFromThePauseReturnStraightToTheMatch)
