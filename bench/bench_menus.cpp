@@ -1,6 +1,6 @@
 // A frame of the front end's menu screens on the OpenGL device offscreen (frames a second), next
 // to a frame of the empty screen in the same run as the reference: the main menu, the options and
-// the confirmation box over the main menu.
+// the confirmation box over the main menu; and the CPU cost of switching between menu screens.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -83,6 +83,29 @@ BENCHMARK(BM_MenuFrameGl)->Arg(OPTIONS)->Name("BM_MenuFrameGl/options")->MinTime
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuFrameGl)->Arg(CONFIRM)->Name("BM_MenuFrameGl/confirm_box")->MinTime(2.0)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// One screen switch of the front end on the recording device (CPU): the screen below released,
+// the next one built with its background picture, labels and sounds.
+void BM_MenuScreenSwitch(benchmark::State& state)
+{
+    if (chdir(KESTRANE_DATA_DIR) != 0) {
+        state.SkipWithError("no data folder");
+        return;
+    }
+    GameDriver d;
+    DriverOptions o;
+    o.registerScreens = RegisterGameScreens;
+    if (!d.Start(o)) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    const int screens[] = {SCREEN_MAINMENU, SCREEN_OPTIONS, SCREEN_MAINMENU, SCREEN_HELPPAGE};
+    size_t i = 0;
+    for (auto _ : state)
+        SwitchScreen(screens[i++ % 4]);
+    d.Stop();
+}
+BENCHMARK(BM_MenuScreenSwitch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
