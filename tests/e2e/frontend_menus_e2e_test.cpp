@@ -336,6 +336,10 @@ TEST_F(FrontendMenus, QuittingAsksFirstAndRefusingKeepsTheGameRunning)
 TEST_F(FrontendMenus, ThePauseMenuAndTheFullOptionsShowTheirItems)
 {
     ThroughTitleToMainMenu();
+    // Saved games in two slots, as the saved-game code would describe them.
+    g_PauseMenuHooks.pfnSlotText = [](int slot) -> const char* {
+        return slot == 0 ? "Friendly, Sat Dec 26 21:53:14 2026" : slot == 4 ? "League, Sun Dec 27 09:05:51 2026" : "Empty";
+    };
     OpenPauseMenu();
     ASSERT_EQ(g_bPopupOpen, 1);
     m_Driver.RunFrames(2, 1.0 / 30.0);
@@ -346,6 +350,9 @@ TEST_F(FrontendMenus, ThePauseMenuAndTheFullOptionsShowTheirItems)
     EXPECT_GT(pause.Count(30, 115, 500, 175, White), 300u) << "the headings";
     EXPECT_GT(pause.Count(60, 465, 760, 525, Green), 300u) << "the four buttons";
     EXPECT_EQ(pause.Count(600, 290, 760, 325, Green), 0u) << "the menu below is covered";
+    const auto dark = [](int r, int g, int b) { return r < 40 && g < 40 && b < 40; };
+    EXPECT_GT(pause.Count(240, 188, 520, 206, dark), 150u) << "slot 1's description in black";
+    EXPECT_GT(pause.Count(240, 268, 520, 286, dark), 150u) << "slot 5's description in black";
 
     ClickItem(PAUSE_OPTIONS);
     ASSERT_EQ(g_iPopup, SCREEN_FULLOPTIONS);
@@ -356,6 +363,7 @@ TEST_F(FrontendMenus, ThePauseMenuAndTheFullOptionsShowTheirItems)
     EXPECT_EQ(g_bPopupOpen, 0);
     EXPECT_EQ(g_iScreen, SCREEN_MAINMENU);
     EXPECT_EQ(OptionsFile().size(), GAMEOPTIONS_SIZE);
+    g_PauseMenuHooks = PauseMenuHooks{};
 }
 
 }  // namespace
