@@ -6,6 +6,10 @@
 #include "engine/screens.h"
 #include "Game/frontend/competition_screens.h"
 #include "Game/match/loading_screen.h"
+#include "Game/frontend/main_menu.h"
+#include "Game/frontend/options_screens.h"
+#include "Game/frontend/pause_menu.h"
+#include "Game/frontend/title_screen.h"
 #include "Game/match/match_pieces.h"
 #include "Game/match/match_screen.h"
 #include "Game/multi/net_game.h"
@@ -31,4 +35,14 @@ void RegisterGameScreens()
     RegisterScreenBuilder(SCREEN_FRIENDLYRESULT, ShowFriendlyResultScreen);
     RegisterScreenBuilder(SCREEN_STATS, ShowStatsScreen);
     RegisterScreenBuilder(SCREEN_LOADING, ShowLoadingScreen);
+
+    RegisterScreenBuilder(SCREEN_TITLE, ShowTitleScreen);
+    RegisterScreenBuilder(SCREEN_MAINMENU, ShowMainMenu);
+    RegisterScreenBuilder(SCREEN_INFOPAGE, ShowInfoPageScreen);
+    RegisterScreenBuilder(SCREEN_EMPTY, ShowEmptyScreen);
+    RegisterScreenBuilder(SCREEN_OPTIONS, ShowOptionsScreen);
+    RegisterScreenBuilder(SCREEN_HELPPAGE, ShowHelpPageScreen);
+    // The overlays over the match.
+    RegisterScreenBuilder(SCREEN_PAUSE, ShowPauseMenu);
+    RegisterScreenBuilder(SCREEN_FULLOPTIONS, ShowFullOptionsScreen);
 }

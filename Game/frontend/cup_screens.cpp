@@ -50,7 +50,6 @@ enum CupResultItem {
 
 constexpr float CAPTION_X = 400.0f;
 constexpr float VALUE_X = 420.0f;
-constexpr int CONFIRM_LEAVE = 5;
 
 bool IsCupRoundItem(int s) { return (s >= CUP_MINUTES && s <= CUP_NAME_A) || s == CUP_START || s == CUP_LEAVE; }
 bool IsCupResultItem(int s) { return s == CR_STATS || s == CR_CONTINUE; }
@@ -151,7 +150,7 @@ void OnCupRoundEvent(int message)
         BeginTeamNameEntry(CUP_NAME_A, 0);
         break;
     case CUP_LEAVE:
-        OpenConfirmBox(CONFIRM_LEAVE);
+        ShowConfirmBox(CONFIRM_LEAVE);
         break;
     case CUP_START:
         // Every cup match is the player against the computer.

@@ -57,7 +57,6 @@ enum LeagueResultItem {
     LR_NEXT = 199,
 };
 
-constexpr int CONFIRM_LEAVE = 5;
 constexpr int TABLE_FONT = 1;
 constexpr float TABLE_HEADING_Y = 223.0f;
 constexpr float TABLE_FIRST_Y = 243.0f;
@@ -233,7 +232,7 @@ void OnLeagueRoundEvent(int message)
         BeginTeamNameEntry(LG_NAME_A, 0);
         break;
     case LG_LEAVE:
-        OpenConfirmBox(CONFIRM_LEAVE);
+        ShowConfirmBox(CONFIRM_LEAVE);
         break;
     case LG_START:
         if (SeasonOver())

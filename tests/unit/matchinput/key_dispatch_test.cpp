@@ -276,13 +276,16 @@ TEST_F(MatchInput, TheButtonsUnderTheMouse)
     Event(WM_LBUTTONDOWN);
     Event(WM_LBUTTONUP);
     EXPECT_EQ(g_iPhase, PHASE_A_MOVES);
-    // The options button opens nothing while the game has no pause menu.
+    // The options button opens the pause menu over the match.
     g_iPhase = PHASE_A_PLANS;
     const CSprite* opt = Sprite(ITEM_OPTIONS_PICTURE);
     g_iMouseX = (opt->m_rcBounds.left + opt->m_rcBounds.right) / 2;
     g_iMouseY = (opt->m_rcBounds.top + opt->m_rcBounds.bottom) / 2;
     ShowButton(ITEM_OPTIONS_PICTURE);
     Event(WM_LBUTTONDOWN);
+    EXPECT_EQ(g_bPopupOpen, 1);
+    EXPECT_EQ(g_iPopup, SCREEN_PAUSE);
+    ClosePopup();
     EXPECT_EQ(g_bPopupOpen, 0);
 }
 
