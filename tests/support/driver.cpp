@@ -34,8 +34,7 @@ Uint32 WindowId()
 void ToWindow(int x, int y, int* wx, int* wy)
 {
     int w = 800, h = 600;
-    if (SDL_Window* win = WinSdlWindow(WinGetMainWindow()))
-        SDL_GetWindowSize(win, &w, &h);
+    WinGetFrameSize(WinGetMainWindow(), &w, &h);
     if (w == 800 && h == 600) {
         *wx = x;
         *wy = y;

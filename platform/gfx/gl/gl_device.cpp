@@ -145,7 +145,11 @@ HRESULT GlDevice::Present()
         return S_OK;
     }
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
+    HWND wnd = WinGetMainWindow();
+    if (wnd && WinSdlWindow(wnd) == m_pWindow)
+        WinGetFrameSize(wnd, &dw, &dh);  // the size the window really has, as the mouse mapping
+    else
+        SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
     Letterbox b = ComputeLetterbox(dw, dh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);

@@ -4,6 +4,7 @@
 #include "engine/core/options.h"
 #include "engine/core/timer.h"
 #include "platform/win/sdl/messages.h"
+#include "platform/win/sdl/window.h"
 #include "tests/unit/shell_framework/test_app.h"
 
 namespace {
@@ -160,10 +161,12 @@ TEST_F(AppTest, AltEnterTogglesAndTwiceComesBack)
     ASSERT_TRUE(StartGame());
     ASSERT_EQ(g_App.m_bWindowed, 0);
     int resets = driver.Null()->Count(NullOp::Reset);
+    EXPECT_FALSE(WinIsCursorShown()) << "full screen draws the game's own pointer";
     driver.Key(SDLK_RETURN, KMOD_LALT);
     driver.RunFrame();
     EXPECT_EQ(g_App.m_bWindowed, 1);
     EXPECT_EQ(driver.Null()->m_Params.Windowed, 1);
+    EXPECT_TRUE(WinIsCursorShown()) << "the window shows the system pointer again";
     RECT first = g_App.m_rcWindow;
     driver.Key(SDLK_RETURN, KMOD_LALT);
     driver.RunFrame();
@@ -200,6 +203,7 @@ TEST_F(AppTest, CtrlF2PausesShowsTheDialogAndCancelLeavesAWindow)
     EXPECT_EQ(g_iPauseCount, 0);
     EXPECT_EQ(g_App.m_bDeviceReady, 1);
     EXPECT_EQ(g_App.m_bWindowed, 1);
+    EXPECT_TRUE(WinIsCursorShown());
     EXPECT_EQ(KeyEventsSeen(), 0) << "neither the key-down nor the key-up of Ctrl+F2";
 }
 
