@@ -5,6 +5,7 @@
 #include "engine/app.h"
 #include "engine/core/timer.h"
 #include "engine/screens.h"
+#include "platform/gfx/frame_pacer.h"
 #include "platform/gfx/null_device.h"
 #include "platform/win/sdl/letterbox.h"
 #include "platform/win/sdl/messages.h"
@@ -56,6 +57,7 @@ bool GameDriver::Start(const DriverOptions& options)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     WinRecordMessageBoxes(true);
     WinClearBoxRecord();
+    GfxSetFramePacing(false);  // tests run as fast as the machine draws
     WinFlushMessages();
     WinResetKeyState();
 
