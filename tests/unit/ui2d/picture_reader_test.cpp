@@ -1,11 +1,17 @@
 // The game's own picture loader: TGA kinds, origins, run-length packets, broken files; JPEG.
 #include <turbojpeg.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/picture_texture.h"
 #include "platform/d3dx/d3dx_texture.h"
 #include "platform/d3dx/tga_reader.h"
 #include "platform/jpeg/jpeg_lib.h"
 #include "tests/unit/ui2d/ui2d_fixture.h"
+
+// After the game's own headers: the library's TRUE and FALSE are macros.
+#include <jpeglib.h>
 
 namespace {
 
@@ -245,6 +251,80 @@ TEST_F(PictureTest, JpegColourAndGreyDecodeToBgrThen565)
     EXPECT_FALSE(DecodeJpegBGRMemory(k.data(), k.size(), &bgr, &w, &h)) << "four channels are refused";
     std::vector<uint8_t> cut(colour.begin(), colour.begin() + 40);
     EXPECT_FALSE(DecodeJpegBGRMemory(cut.data(), cut.size(), &bgr, &w, &h));
+}
+
+// A 16x16 colour picture through the library's own encoder with the given luma sampling
+// factors (4 x 2 is 4:1:0, which the simpler encoder cannot write).
+std::vector<uint8_t> EncodeJpegSampled(int hs, int vs)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buf, &size);
+    c.image_width = 16;
+    c.image_height = 16;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.comp_info[0].h_samp_factor = hs;
+    c.comp_info[0].v_samp_factor = vs;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(16 * 3);
+    for (int i = 0; i < 16; ++i) {
+        row[i * 3] = 200;
+        row[i * 3 + 1] = 40;
+        row[i * 3 + 2] = 40;
+    }
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<uint8_t> out(buf, buf + size);
+    jpeg_destroy_compress(&c);
+    free(buf);
+    return out;
+}
+
+size_t FindMarker(const std::vector<uint8_t>& f, uint8_t code)
+{
+    for (size_t i = 2; i + 1 < f.size(); ++i)
+        if (f[i] == 0xFF && f[i + 1] == code)
+            return i;
+    return 0;
+}
+
+// The library's warnings (stray bytes before a marker, data that ends early) still give the
+// whole picture, as its own tools show it; only real errors are refused.
+TEST(Jpeg, WarningsAndFourOneZeroDecodeRealErrorsDoNot)
+{
+    std::vector<uint8_t> bgr;
+    int w = 0, h = 0;
+    std::vector<uint8_t> s410 = EncodeJpegSampled(4, 2);
+    ASSERT_TRUE(DecodeJpegBGRMemory(s410.data(), s410.size(), &bgr, &w, &h)) << "4:1:0";
+    EXPECT_EQ(w, 16);
+    EXPECT_NEAR(bgr[2], 200, 8);
+
+    std::vector<uint8_t> good = EncodeJpegSampled(2, 2);
+    size_t sof = FindMarker(good, 0xC0);
+    ASSERT_GT(sof, 0u);
+    std::vector<uint8_t> stray = good;
+    stray.insert(stray.begin() + static_cast<long>(sof), {0x12, 0x34, 0x56});
+    ASSERT_TRUE(DecodeJpegBGRMemory(stray.data(), stray.size(), &bgr, &w, &h)) << "extraneous bytes";
+    EXPECT_NEAR(bgr[2], 200, 8);
+
+    std::vector<uint8_t> early(good.begin(), good.end() - 2);  // no end-of-image marker
+    ASSERT_TRUE(DecodeJpegBGRMemory(early.data(), early.size(), &bgr, &w, &h)) << "premature end";
+    EXPECT_EQ(h, 16);
+
+    std::vector<uint8_t> precision = good;
+    precision[sof + 4] = 13;  // sample precision no decoder offers
+    EXPECT_FALSE(DecodeJpegBGRMemory(precision.data(), precision.size(), &bgr, &w, &h));
+    std::vector<uint8_t> noScan(good.begin(), good.begin() + static_cast<long>(FindMarker(good, 0xDA)));
+    EXPECT_FALSE(DecodeJpegBGRMemory(noScan.data(), noScan.size(), &bgr, &w, &h)) << "no image at all";
 }
 
 TEST(JpegSize, OverflowIsCaught)
