@@ -327,6 +327,69 @@ TEST(Jpeg, WarningsAndFourOneZeroDecodeRealErrorsDoNot)
     EXPECT_FALSE(DecodeJpegBGRMemory(noScan.data(), noScan.size(), &bgr, &w, &h)) << "no image at all";
 }
 
+// A header claiming more than its file can hold is refused before anything is decoded: no
+// 64 MB black picture from 18 bytes.
+TEST(PictureSize, HeadersClaimingMoreThanTheFileHoldsAreRefused)
+{
+    auto tga = [](int type, int w, int h, int bits, std::vector<uint8_t> pixels) {
+        std::vector<uint8_t> f(18, 0);
+        f[2] = static_cast<uint8_t>(type);
+        f[12] = static_cast<uint8_t>(w & 0xFF);
+        f[13] = static_cast<uint8_t>(w >> 8);
+        f[14] = static_cast<uint8_t>(h & 0xFF);
+        f[15] = static_cast<uint8_t>(h >> 8);
+        f[16] = static_cast<uint8_t>(bits);
+        f[17] = 0x20;
+        f.insert(f.end(), pixels.begin(), pixels.end());
+        return f;
+    };
+    TgaInfo info;
+    D3DXImage img;
+    // One run-length packet of 16 red pixels: a whole 4x4 picture.
+    std::vector<uint8_t> rle = tga(10, 4, 4, 24, {0x8F, 0, 0, 255});
+    EXPECT_TRUE(TgaReadHeader(rle.data(), rle.size(), &info, nullptr));
+    ASSERT_TRUE(D3DXDecodeImage(rle.data(), rle.size(), &img));
+    EXPECT_EQ(img.Pixels()[15 * 4], 255);
+    EXPECT_EQ(img.Bytes(), 64u);
+    // The same header claiming 4096 x 4096 from 18 bytes, and a 5x4 picture one packet short.
+    std::vector<uint8_t> huge = tga(10, 4096, 4096, 24, {});
+    EXPECT_FALSE(TgaReadHeader(huge.data(), huge.size(), &info, nullptr));
+    EXPECT_FALSE(D3DXDecodeImage(huge.data(), huge.size(), &img));
+    EXPECT_EQ(img.Pixels(), nullptr);
+    std::vector<uint8_t> shortRle = tga(10, 16, 9, 24, {0xFF, 0, 0, 255});
+    EXPECT_FALSE(TgaReadHeader(shortRle.data(), shortRle.size(), &info, nullptr));
+    EXPECT_FALSE(D3DXDecodeImage(shortRle.data(), shortRle.size(), &img));
+    // Raw pixels cut short.
+    std::vector<uint8_t> raw = tga(2, 2, 2, 24, std::vector<uint8_t>(12, 7));
+    EXPECT_TRUE(D3DXDecodeImage(raw.data(), raw.size(), &img));
+    raw.pop_back();
+    EXPECT_FALSE(D3DXDecodeImage(raw.data(), raw.size(), &img));
+
+    // A 54-byte BMP claiming 4096 x 4096 at 24 bits, and the same at 2 x 2 with its rows.
+    auto bmp = [](int w, int h, size_t pixelBytes) {
+        std::vector<uint8_t> f(54 + pixelBytes, 0);
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        f[0] = 'B';
+        f[1] = 'M';
+        put32(2, static_cast<uint32_t>(f.size()));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, static_cast<uint32_t>(w));
+        put32(22, static_cast<uint32_t>(h));
+        f[26] = 1;
+        f[28] = 24;
+        return f;
+    };
+    std::vector<uint8_t> bigBmp = bmp(4096, 4096, 0);
+    EXPECT_FALSE(D3DXDecodeImage(bigBmp.data(), bigBmp.size(), &img));
+    std::vector<uint8_t> smallBmp = bmp(2, 2, 16);
+    EXPECT_TRUE(D3DXDecodeImage(smallBmp.data(), smallBmp.size(), &img));
+    smallBmp.resize(60);
+    EXPECT_FALSE(D3DXDecodeImage(smallBmp.data(), smallBmp.size(), &img));
+}
+
 TEST(JpegSize, OverflowIsCaught)
 {
     EXPECT_EQ(JpegBgrSize(10, 10), 300u);
