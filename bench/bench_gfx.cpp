@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/frame_pacer.h"
 #include "platform/gfx/gl/gl_device.h"
 #include "platform/gfx/null_device.h"
 #include "platform/win/sdl/window.h"
@@ -124,6 +125,7 @@ void BM_GlQuads(benchmark::State& state)
     static HWND wnd = nullptr;
     if (!wnd && WinInitVideo())
         wnd = WinCreateMainWindow("bench", 800, 600, true);
+    GfxSetFramePacing(false);
     GfxSystem* sys = CreateGlSystem();
     D3DPRESENT_PARAMETERS pp = Params(wnd);
     GfxDevice* d = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/cursors.h"
 #include "engine/screens.h"
 #include "engine/sound.h"
+#include "platform/ui/ui.h"
 #include "platform/win/debug.h"
 #include "platform/win/sdl/messages.h"
 #include "platform/win/sdl/window.h"
@@ -393,6 +394,7 @@ HRESULT CAppFramework::ShutDownDevice()
     if (m_pDevice) {
         ReleaseDeviceResources();
         DestroyDeviceResources();
+        UiSetDevice(nullptr);  // its textures go before the device
         m_pDevice->Release();
         m_pDevice = nullptr;
     }

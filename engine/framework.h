@@ -260,3 +260,5 @@ GfxSystem* Direct3DCreate8(UINT sdkVersion);
 typedef int (*DeviceDialogView)(CDeviceDialog& dialog);
 extern DeviceDialogView g_pfnDeviceDialogView;
 int ShowDeviceDialogView(CDeviceDialog& dialog);
+// One frame of the dialog drawn on the dialog layer: 0 while open, then IDOK or IDCANCEL.
+int DrawDeviceDialog(CDeviceDialog& dialog);

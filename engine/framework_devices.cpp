@@ -8,6 +8,7 @@
 #include "engine/core/utils.h"
 #include "engine/framework.h"
 #include "platform/gfx/gl/gl_device.h"
+#include "platform/ui/ui.h"
 #include "platform/win/debug.h"
 #include "platform/win/sdl/messages.h"
 #include "platform/win/sdl/msgbox.h"
@@ -386,51 +387,58 @@ std::vector<std::string> CDeviceDialog::ModeStrings() const
 
 bool CDeviceDialog::WindowRadioEnabled() const { return NewDevice().m_bCanRenderWindowed != 0; }
 
-// The view until the dialog layer exists: message boxes with buttons. First the device (when
-// the adapter has more than one), then the rendering mode.
+// One frame of dialog 144 "Select Device" on the dialog layer; IDOK or IDCANCEL once closed.
+int DrawDeviceDialog(CDeviceDialog& dlg)
+{
+    int answer = 0;
+    UiBeginDialog("Select Device", 380.0f, 250.0f);
+    UiBeginGroup("Rendering device");
+    int adapter = dlg.m_New.adapter, device = dlg.m_New.device, mode = dlg.m_New.mode, stereo = 0;
+    UiText("Adapter:");
+    UiSameLine(110.0f);
+    if (UiComboBox("##adapter", dlg.AdapterStrings(), &adapter))
+        dlg.ChooseAdapter(adapter);
+    UiText("D3D device:");
+    UiSameLine(110.0f);
+    if (UiComboBox("##device", dlg.DeviceStrings(), &device))
+        dlg.ChooseDevice(device);
+    UiEndGroup();
+    UiBeginGroup("Rendering mode");
+    if (UiRadioButton("Use desktop window", dlg.SelectedRadio() == IDC_WINDOW, dlg.WindowRadioEnabled()))
+        dlg.ChooseRadio(IDC_WINDOW);
+    if (UiRadioButton("Fullscreen mode", dlg.SelectedRadio() == IDC_FULLSCREEN))
+        dlg.ChooseRadio(IDC_FULLSCREEN);
+    UiSameLine(160.0f);
+    if (UiComboBox("##mode", dlg.ModeStrings(), &mode, dlg.ModeListEnabled()))
+        dlg.ChooseMode(mode);
+    // Stereo has no function: it counts as full screen, and its list stays empty.
+    if (UiRadioButton("Fullscreen stereo", false))
+        dlg.ChooseRadio(IDC_STEREO);
+    UiSameLine(160.0f);
+    UiComboBox("##stereo", {}, &stereo, false);
+    UiEndGroup();
+    UiButtonRow(2);
+    if (UiButton("OK", true))
+        answer = dlg.Ok();
+    UiSameLine();
+    if (UiButton("Cancel", false, true))
+        answer = IDCANCEL;
+    UiEndDialog();
+    return answer;
+}
+
+// The dialog, modal on the dialog layer over the game's frame. Where boxes are recorded (tests,
+// headless runs) it is recorded as a box whose answer OK confirms the current choice.
 int ShowDeviceDialogView(CDeviceDialog& dlg)
 {
-    HWND owner = WinGetMainWindow();
-    std::vector<std::string> devices = dlg.DeviceStrings();
-    if (devices.size() > 1) {
-        std::vector<std::string> buttons = devices;
-        buttons.push_back("Cancel");
-        std::string text = "Rendering device\nAdapter: " + dlg.AdapterStrings()[dlg.m_New.adapter] +
-                           "\nD3D device: " + devices[dlg.m_New.device];
-        int hit = WinChooseButton(owner, "Select Device", text.c_str(), buttons, dlg.m_New.device,
-                                  static_cast<int>(devices.size()));
-        if (hit < 0 || hit >= static_cast<int>(devices.size()))
-            return IDCANCEL;
-        dlg.ChooseDevice(hit);
+    if (WinMessageBoxesRecorded() || !UiGetDevice()) {
+        std::string text = "Adapter: " + dlg.AdapterStrings()[dlg.m_New.adapter] +
+                           "\nD3D device: " + dlg.DeviceStrings()[dlg.m_New.device];
+        int hit = WinChooseButton(WinGetMainWindow(), "Select Device", text.c_str(), {"OK", "Cancel"}, 1, 1);
+        return hit == 0 ? dlg.Ok() : IDCANCEL;
     }
-    std::vector<std::string> modes = dlg.ModeStrings();
-    std::vector<std::string> buttons;
-    std::vector<int> action;  // -1 window, else mode index
-    if (dlg.WindowRadioEnabled()) {
-        buttons.push_back("Use desktop window");
-        action.push_back(-1);
-    }
-    for (size_t i = 0; i < modes.size(); ++i) {
-        buttons.push_back("Fullscreen mode " + modes[i]);
-        action.push_back(static_cast<int>(i));
-    }
-    buttons.push_back("Cancel");
-    std::string text = "Rendering mode\nD3D device: " + dlg.DeviceStrings()[dlg.m_New.device] + "\nNow: " +
-                       (dlg.m_New.windowed ? std::string("desktop window") : "fullscreen " + modes[dlg.m_New.mode]);
-    int def = 0;
-    for (size_t i = 0; i < action.size(); ++i)
-        if ((dlg.m_New.windowed && action[i] == -1) || (!dlg.m_New.windowed && action[i] == dlg.m_New.mode))
-            def = static_cast<int>(i);
-    int hit = WinChooseButton(owner, "Select Device", text.c_str(), buttons, def, static_cast<int>(action.size()));
-    if (hit < 0 || hit >= static_cast<int>(action.size()))
-        return IDCANCEL;
-    if (action[hit] == -1) {
-        dlg.ChooseRadio(IDC_WINDOW);
-    } else {
-        dlg.ChooseRadio(IDC_FULLSCREEN);
-        dlg.ChooseMode(action[hit]);
-    }
-    return dlg.Ok();
+    int answer = UiRunModal([&dlg] { return DrawDeviceDialog(dlg); });
+    return answer == IDOK ? IDOK : IDCANCEL;
 }
 
 DeviceDialogView g_pfnDeviceDialogView = ShowDeviceDialogView;
@@ -518,6 +526,7 @@ HRESULT CAppFramework::CreateDeviceForSelection()
         }
         ReleaseDeviceResources();
         DestroyDeviceResources();
+        UiSetDevice(nullptr);  // its textures go before the device
         m_pDevice->Release();
         m_pDevice = nullptr;
         return hr;
@@ -645,6 +654,7 @@ HRESULT CAppFramework::FallBackToWindowed()
     if (m_pDevice) {
         ReleaseDeviceResources();
         DestroyDeviceResources();
+        UiSetDevice(nullptr);
         if (m_pDevice->Release() > 0) {
             m_pDevice = nullptr;
             return ShowErrorBox(D3DAPPERR_NONZEROREFCOUNT, MSGERR_APPMUSTEXIT);
@@ -660,12 +670,8 @@ HRESULT CAppFramework::FallBackToWindowed()
 
 HRESULT CAppFramework::RunDeviceDialog()
 {
-    if (!m_bWindowed) {
-        if (FAILED(ToggleWindowMode())) {
-            ShowErrorBox(D3DAPPERR_RESIZEFAILED, MSGERR_APPMUSTEXIT);
-            return E_FAIL;
-        }
-    }
+    // The dialog is drawn in the game's own window, so full screen stays as it is.
+    UiSetDevice(m_bDeviceReady ? m_pDevice : nullptr);
     CDeviceDialog dlg(m_aAdapters, m_iAdapterCount, m_iAdapter, m_bWindowed);
     int answer = g_pfnDeviceDialogView ? g_pfnDeviceDialogView(dlg) : IDCANCEL;
     if (answer != IDOK)
@@ -680,7 +686,22 @@ HRESULT CAppFramework::RunDeviceDialog()
         bool wantWindow = d.m_bWindowed != 0;
         d.m_bWindowed = m_bWindowed;
         if (wantWindow == (m_bWindowed != 0)) {
-            // Only the full-screen mode changed while windowed: nothing to show until full screen.
+            // Only the full-screen mode changed: in a window nothing shows until full screen;
+            // in full screen the device is reset into the new mode.
+            if (m_bWindowed)
+                return S_OK;
+            const ModeEntry& mode = d.m_aModes[d.m_iCurrentMode];
+            if (m_PresentParams.BackBufferFormat == mode.m_Format &&
+                m_PresentParams.AutoDepthStencilFormat == mode.m_DepthFormat)
+                return S_OK;
+            m_bDeviceReady = 0;
+            m_PresentParams.BackBufferWidth = mode.m_dwWidth;
+            m_PresentParams.BackBufferHeight = mode.m_dwHeight;
+            m_PresentParams.BackBufferFormat = mode.m_Format;
+            m_PresentParams.AutoDepthStencilFormat = mode.m_DepthFormat;
+            if (FAILED(ResetDevice()))
+                return ShowErrorBox(D3DAPPERR_RESIZEFAILED, MSGERR_APPMUSTEXIT);
+            m_bDeviceReady = 1;
             return S_OK;
         }
         HRESULT hr = ToggleWindowMode();
@@ -693,6 +714,7 @@ HRESULT CAppFramework::RunDeviceDialog()
     ReleaseDeviceResources();
     DestroyDeviceResources();
     if (m_pDevice) {
+        UiSetDevice(nullptr);
         if (m_pDevice->Release() > 0) {
             m_pDevice = nullptr;
             return ShowErrorBox(D3DAPPERR_NONZEROREFCOUNT, MSGERR_APPMUSTEXIT);
@@ -708,9 +730,10 @@ HRESULT CAppFramework::RunDeviceDialog()
 HRESULT CAppFramework::ShowErrorBox(HRESULT code, int kind)
 {
     std::string text = ErrorBoxText(code, kind);
-    UINT icon = kind == MSGERR_APPMUSTEXIT ? MB_ICONERROR : MB_ICONWARNING;
     DebugPrintf("%s\n", text.c_str());
-    WinMessageBox(nullptr, text.c_str(), m_pszTitle, MB_OK | icon);
+    // On the dialog layer while the device can draw it; the system's box before that.
+    UiSetDevice(m_pDevice && m_bDeviceReady ? m_pDevice : nullptr);
+    UiMessageBox(m_pszTitle, text.c_str(), kind == MSGERR_APPMUSTEXIT ? UI_ICON_ERROR : UI_ICON_WARNING);
     // The close is posted: the caller's chain finishes first and the loop shuts down after it.
     if (kind == MSGERR_APPMUSTEXIT && m_hWnd)
         WinPostMessage(WM_CLOSE, 0, 0);

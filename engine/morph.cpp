@@ -105,9 +105,15 @@ int LoadAnxAnimation(const char* pszFile, int meshSlot, int animSlot)
     if (animSlot < 0 || animSlot >= MORPH_SLOTS || !pszFile) return 0;
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(pszFile, bytes)) return 0;
+    return LoadAnxAnimationBytes(bytes.data(), bytes.size(), pszFile, meshSlot, animSlot);
+}
+
+int LoadAnxAnimationBytes(const uint8_t* pData, size_t uSize, const char* pszFile, int meshSlot, int animSlot)
+{
+    if (animSlot < 0 || animSlot >= MORPH_SLOTS || !pszFile) return 0;
     AnxImage img;
     const char* why = nullptr;
-    if (!ParseAnx(bytes.data(), bytes.size(), &img, &why)) {
+    if (!ParseAnx(pData, uSize, &img, &why)) {
         DebugLogArg(why, pszFile);
         // A wrong version leaves the slot as it was; every other refusal empties it.
         if (img.version == ANX_VERSION) ClearSlot(animSlot);

@@ -526,7 +526,16 @@ void UpdateMorphAnimations()
         int s = r->m_iMorphSlot;
         if (s < 0 || s >= MORPH_SLOTS) continue;
         int F = g_anMorphFrames[s];
-        if (F <= 0) continue;
+        if (F <= 0) {
+            // A still file: its one frame, blended with itself, never advancing. A next frame
+            // past it would leave the model undrawn.
+            if (g_apMorphVB[0][s]) {
+                r->m_aiFrame[s] = 0;
+                r->m_aiNextFrame[s] = 0;
+                r->m_afTime[s] = 0.0f;
+            }
+            continue;
+        }
         // Frame numbers from outside (saved games) are brought back into the slot.
         if (r->m_aiFrame[s] < 0 || r->m_aiFrame[s] >= F) r->m_aiFrame[s] = 0;
         if (r->m_aiNextFrame[s] < 0 || r->m_aiNextFrame[s] >= F) r->m_aiNextFrame[s] = 0;

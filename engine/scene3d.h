@@ -85,6 +85,8 @@ bool LoadLevelObjectsText(const char* pText, size_t uLength);
 void RemoveLevelObjects();
 // The unused short form (21 fields, object type 10).
 bool LoadShortPlacementFile(const char* pszFile);
+// The same from the file's text.
+void LoadShortPlacementText(const char* pText, size_t uSize);
 extern int g_iShortSameZ, g_iShortZChanges, g_iShortProduct;
 constexpr int PLACEMENT_FIELDS = 31;
 
@@ -193,6 +195,8 @@ struct AnxImage {
 };
 bool ParseAnx(const uint8_t* pData, size_t uSize, AnxImage* pOut, const char** pWhy);
 int LoadAnxAnimation(const char* pszFile, int meshSlot, int animSlot);
+// The same from the file's bytes (pszFile names it in messages).
+int LoadAnxAnimationBytes(const uint8_t* pData, size_t uSize, const char* pszFile, int meshSlot, int animSlot);
 void InitModelMorphState(int instance);
 void FreeMorphSlot(int animSlot);
 void FreeAllMorphFrames();

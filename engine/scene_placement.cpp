@@ -148,8 +148,15 @@ bool LoadShortPlacementFile(const char* pszFile)
         if (block) FreeWholeFile(block);
         return false;
     }
+    LoadShortPlacementText(static_cast<const char*>(block), static_cast<size_t>(size));
+    FreeWholeFile(block);
+    return true;
+}
+
+void LoadShortPlacementText(const char* pText, size_t uSize)
+{
     RemoveObjectsOfType(10);
-    Tokens t{static_cast<const char*>(block), static_cast<const char*>(block) + size};
+    Tokens t{pText, pText + uSize};
     Record r;
     int pos = 0;
     const char* s;
@@ -171,7 +178,6 @@ bool LoadShortPlacementFile(const char* pszFile)
         r = Record();
         pos = 0;
     }
-    FreeWholeFile(block);
     // Counts of the in-view type-10 objects, in index order.
     g_iShortSameZ = g_iShortZChanges = 0;
     bool first = true;
@@ -185,5 +191,4 @@ bool LoadShortPlacementFile(const char* pszFile)
         last = m->m_vPos.z;
     }
     g_iShortProduct = g_iShortSameZ * g_iShortZChanges;
-    return true;
 }

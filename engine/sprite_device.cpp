@@ -122,7 +122,7 @@ HRESULT D3DXCreateTextureFromFileA(GfxDevice* dev, const char* path, GfxTexture*
         uint8_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(pitch);
         for (UINT x = 0; x < w; ++x) {
             UINT sx = static_cast<UINT>(static_cast<uint64_t>(x) * img.iWidth / w);
-            const uint8_t* s = img.rgba.data() + (static_cast<size_t>(sy) * img.iWidth + sx) * 4;
+            const uint8_t* s = img.Pixels() + (static_cast<size_t>(sy) * img.iWidth + sx) * 4;
             row[x * 4 + 0] = s[2];
             row[x * 4 + 1] = s[1];
             row[x * 4 + 2] = s[0];

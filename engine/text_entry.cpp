@@ -63,9 +63,13 @@ void BeginTextInput(float x, float y, int iFont, const char* pszInitial, int iMa
     PopCaretColours();
     g_iTextInputCursor = pszInitial ? TextLength() : 0;
     PlaceTextInputCaret();
+    // A start while an entry is active keeps what the first one saved: its buttons are dead
+    // now only because of it, and must come back when the entry ends.
+    const bool again = g_bTextInputActive != 0;
     for (int i = 0; i < MAX_SPRITES; ++i) {
         CSprite* s = g_App.m_apSprites[i];
-        g_abTextInputSavedClickable[i] = 0;
+        if (!again)
+            g_abTextInputSavedClickable[i] = 0;
         if (s && s->m_bVisible && s->m_bClickable) {
             s->m_bClickable = 0;
             g_abTextInputSavedClickable[i] = 1;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     D3DXImage img;
     if (D3DXDecodeImage(data, size, &img) &&
-        img.rgba.size() != static_cast<size_t>(img.iWidth) * static_cast<size_t>(img.iHeight) * 4u)
+        (!img.Pixels() || img.Bytes() != static_cast<size_t>(img.iWidth) * static_cast<size_t>(img.iHeight) * 4u))
         abort();
     return 0;
 }

@@ -36,11 +36,31 @@ constexpr long kMaxOwnVertices = 65536;   // 16-bit indices
 
 enum Dialect { DIALECT_PLAIN, DIALECT_LWS2X, DIALECT_POLYTRANS };
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 struct Scan {
     const char* base;
     const char* end;
 
     const char* Find(const char* from, const char* text) const { return FindTextInRange(from, text, end); }
+    // The next text outside a template declaration ("template Mesh { <GUID> ... }" names the
+    // word without being one).
+    const char* FindData(const char* from, const char* text) const
+    {
+        while (from && from < end) {
+            const char* hit = Find(from, text);
+            const char* tmpl = Find(from, "template");
+            // Only the key word: on its own, followed by the template's name.
+            while (tmpl && ((tmpl > base && !IsBlank(tmpl[-1])) || tmpl + 8 >= end || !IsBlank(tmpl[8])))
+                tmpl = Find(tmpl + 1, "template");
+            if (!hit || !tmpl || tmpl > hit) return hit;
+            const char* open = Find(tmpl, "{");
+            const char* close = open ? Find(open, "}") : nullptr;
+            if (!close) return nullptr;
+            from = close + 1;
+        }
+        return nullptr;
+    }
     // To '-' or a digit; null at the end.
     const char* SkipToNumber(const char* p) const
     {
@@ -127,7 +147,7 @@ int CMesh::ReadTextXGeometryText(const char* pText, size_t uLength, const char* 
     }
 
     // Vertex count.
-    const char* mesh = sc.Find(cur, "Mesh ");
+    const char* mesh = sc.FindData(cur, "Mesh ");
     const char* brace = mesh ? sc.Find(mesh, "{") : nullptr;
     if (!brace) return fail("Failed to find Mesh in");
     const char* p = sc.SkipToDigit(brace);

@@ -110,6 +110,14 @@ bool TgaReadHeader(const uint8_t* pData, size_t uSize, TgaInfo* pInfo, const cha
             why = "pixel data beyond the end of the file";
             return false;
         }
+    } else {
+        // A run-length packet covers at most 128 pixels, so the file must hold that many packets.
+        size_t pixels = static_cast<size_t>(in.iWidth) * static_cast<size_t>(in.iHeight);
+        size_t need = (pixels + 127u) / 128u * (1u + static_cast<size_t>(in.iBytesPerPixel));
+        if (uSize - offset < need) {
+            why = "fewer run-length packets than the picture needs";
+            return false;
+        }
     }
     *pInfo = in;
     return true;

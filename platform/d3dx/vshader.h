@@ -66,6 +66,12 @@ struct VsProgram {
 };
 
 // Source count of an opcode (-1 for one this layer does not know).
+// Rows a matrix instruction (m4x4 ... m3x2) reads from its second source, from its index on;
+// 0 for every other instruction.
+int VsMatrixRows(uint32_t op);
+// Whether every register an instruction's sources reach exists (a matrix's rows included; a0-
+// relative constants are bounded when they are read).
+bool VsSourcesInRange(const VsInstruction& in);
 int VsSourceCount(uint32_t op);
 const char* VsOpcodeName(uint32_t op);
 

@@ -220,6 +220,7 @@ bool CheckRules(const VsInstruction& in, std::string* err)
         }
     }
     if (consts > 1) { *err = "more than one constant register in one instruction"; return false; }
+    if (!VsSourcesInRange(in)) { *err = "the matrix runs past the last register"; return false; }
     if (inputs > 1) { *err = "more than one input register in one instruction"; return false; }
     if (in.dst.type == VSREG_ADDR && (in.op != VSIO_MOV || in.dst.mask != 1)) {
         *err = "a0.x is written only by mov";
@@ -229,6 +230,28 @@ bool CheckRules(const VsInstruction& in, std::string* err)
 }
 
 }  // namespace
+
+int VsMatrixRows(uint32_t op)
+{
+    switch (op) {
+    case VSIO_M4x4: case VSIO_M3x4: return 4;
+    case VSIO_M4x3: case VSIO_M3x3: return 3;
+    case VSIO_M3x2: return 2;
+    default: return 0;
+    }
+}
+
+bool VsSourcesInRange(const VsInstruction& in)
+{
+    for (int k = 0; k < in.nSrc && k < 3; ++k) {
+        const VsSrc& s = in.src[k];
+        uint32_t last = s.index + static_cast<uint32_t>(k == 1 && VsMatrixRows(in.op) > 0 ? VsMatrixRows(in.op) - 1 : 0);
+        bool ok = (s.type == VSREG_TEMP && last < VS_TEMPS) || (s.type == VSREG_INPUT && last < VS_INPUTS) ||
+                  (s.type == VSREG_CONST && (s.relative ? s.index < VS_CONSTANTS : last < VS_CONSTANTS));
+        if (!ok) return false;
+    }
+    return true;
+}
 
 int VsSourceCount(uint32_t op)
 {
@@ -399,6 +422,7 @@ bool VsDecode(const DWORD* pTokens, size_t uCount, VsProgram* pOut, std::string*
                            (src.type == VSREG_CONST && src.index < VS_CONSTANTS);
                 if (!sok || (src.relative && src.type != VSREG_CONST)) return fail("bad source register");
             }
+            if (!VsSourcesInRange(in)) return fail("the matrix runs past the last register");
         }
         pOut->code.push_back(in);
         if (pOut->code.size() > static_cast<size_t>(VS_MAX_INSTRUCTIONS)) return fail("too many instructions");

@@ -550,7 +550,14 @@ bool XFileParse(const uint8_t* pData, size_t uSize, XMeshData* pOut, std::string
         }
     }
     if (pieces.empty()) return fail("no mesh in the file");
+    // Merged meshes share one material list: a mesh without materials beside meshes with them
+    // would leave its faces naming another mesh's material, or none at all.
+    size_t withMaterials = 0;
+    for (const Piece& piece : pieces) withMaterials += piece.mesh.materials.empty() ? 0 : 1;
+    if (withMaterials != 0 && withMaterials != pieces.size()) return fail("a mesh without materials beside meshes with them");
     for (const Piece& piece : pieces) EmitMesh(piece.mesh, piece.world, pOut);
+    for (uint32_t a : pOut->attributes)
+        if (pOut->materials.empty() ? a != 0 : a >= pOut->materials.size()) return fail("face material out of range");
     if (pOut->vertices.size() > XFILE_MAX_VERTICES * 4) return fail("too many vertices");
     return true;
 }

@@ -1,40 +1,109 @@
 #include "platform/jpeg/jpeg_lib.h"
 
-#include <turbojpeg.h>
-
 #include <climits>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 
+#include "platform/win/debug.h"
 #include "platform/win/files.h"
+
+// After the game's own headers: the library's TRUE and FALSE are macros.
+#include <jpeglib.h>
 
 namespace {
 
 // Files bigger than this are no picture of the game's.
 constexpr size_t JPEG_MAX_FILE = 64u * 1024u * 1024u;
 
-int ReadHeader(tjhandle h, const std::vector<uint8_t>& file, int* w, int* hgt, int* channels)
+// The library's error handling: a real error jumps back out of the call; a warning (stray bytes
+// before a marker, data that ends early) is counted and the decode goes on, as the library's
+// own tools do.
+struct JpegErrors {
+    jpeg_error_mgr mgr;
+    jmp_buf back;
+    int warnings;
+    char last[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr cinfo)
 {
-    int sub = 0, space = 0;
+    JpegErrors* e = reinterpret_cast<JpegErrors*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->last);
+    longjmp(e->back, 1);
+}
+
+void JpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;  // trace messages
+    JpegErrors* e = reinterpret_cast<JpegErrors*>(cinfo->err);
+    if (e->warnings++ == 0)
+        (*cinfo->err->format_message)(cinfo, e->last);
+}
+
+// One pass over the file: the header, and with pOut the whole image as BGR rows. No C++ object
+// lives in this frame, so the jump out of the library leaves nothing undestroyed.
+int RunDecoder(const uint8_t* data, size_t size, int* w, int* h, int* channels, uint8_t* pOut, size_t outSize,
+               JpegErrors* errs)
+{
+    jpeg_decompress_struct cinfo;
+    cinfo.err = jpeg_std_error(&errs->mgr);
+    errs->mgr.error_exit = JpegErrorExit;
+    errs->mgr.emit_message = JpegEmitMessage;
+    errs->warnings = 0;
+    errs->last[0] = 0;
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(errs->back)) {
+        jpeg_destroy_decompress(&cinfo);
+        return JPEG_ERR_DECODE;
+    }
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return JPEG_ERR_DECODE;
+    }
+    *w = static_cast<int>(cinfo.image_width);
+    *h = static_cast<int>(cinfo.image_height);
+    *channels = cinfo.jpeg_color_space == JCS_GRAYSCALE ? 1
+              : (cinfo.jpeg_color_space == JCS_RGB || cinfo.jpeg_color_space == JCS_YCbCr) ? 3
+                                                                                           : 4;  // CMYK / YCCK
+    if (!pOut || *channels == 4) {
+        jpeg_destroy_decompress(&cinfo);
+        return JPEG_OK;
+    }
+    cinfo.out_color_space = JCS_EXT_BGR;
+    cinfo.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&cinfo);
+    size_t stride = static_cast<size_t>(cinfo.output_width) * 3;
+    if (cinfo.output_components != 3 || static_cast<int>(cinfo.output_width) != *w ||
+        stride * cinfo.output_height > outSize) {
+        jpeg_destroy_decompress(&cinfo);
+        return JPEG_ERR_BUFFER;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pOut + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return JPEG_OK;
+}
+
+int ReadHeader(const std::vector<uint8_t>& file, int* w, int* hgt, int* channels)
+{
     if (file.empty() || file.size() > static_cast<size_t>(ULONG_MAX))
         return JPEG_ERR_DECODE;
-    if (tjDecompressHeader3(h, file.data(), static_cast<unsigned long>(file.size()), w, hgt, &sub, &space) != 0)
+    JpegErrors errs;
+    if (RunDecoder(file.data(), file.size(), w, hgt, channels, nullptr, 0, &errs) != JPEG_OK)
         return JPEG_ERR_DECODE;
-    switch (space) {
-    case TJCS_GRAY:
-        *channels = 1;
-        break;
-    case TJCS_RGB:
-    case TJCS_YCbCr:
-        *channels = 3;
-        break;
-    default:
-        *channels = 4;  // CMYK / YCCK
-        break;
-    }
     if (*w <= 0 || *hgt <= 0)
         return JPEG_ERR_DECODE;
     return JPEG_OK;
 }
+
+// A marker for an initialised record; the library's state lives only inside one read.
+int g_iJpegHandle;
 
 }  // namespace
 
@@ -56,15 +125,14 @@ int JpegInit(JpegRecord* pRec)
     if (!pRec)
         return JPEG_ERR_BADARG;
     *pRec = JpegRecord();
-    pRec->pHandle = tjInitDecompress();
-    return pRec->pHandle ? JPEG_OK : JPEG_ERR_BADARG;
+    pRec->pHandle = &g_iJpegHandle;
+    return JPEG_OK;
 }
 
 int JpegRead(JpegRecord* pRec, int kind)
 {
     if (!pRec || !pRec->pHandle)
         return JPEG_ERR_BADARG;
-    tjhandle h = static_cast<tjhandle>(pRec->pHandle);
     if (pRec->file.empty()) {
         if (!pRec->pszJPGFile)
             return JPEG_ERR_BADARG;
@@ -75,7 +143,7 @@ int JpegRead(JpegRecord* pRec, int kind)
         }
     }
     int w = 0, hgt = 0, ch = 0;
-    int r = ReadHeader(h, pRec->file, &w, &hgt, &ch);
+    int r = ReadHeader(pRec->file, &w, &hgt, &ch);
     if (r != JPEG_OK)
         return r;
     pRec->iJPGWidth = w;
@@ -94,9 +162,16 @@ int JpegRead(JpegRecord* pRec, int kind)
     size_t need = JpegBgrSize(w, hgt);
     if (need == 0 || pRec->uDIBSize < need)
         return JPEG_ERR_BUFFER;
-    if (tjDecompress2(h, pRec->file.data(), static_cast<unsigned long>(pRec->file.size()), pRec->pDIBBytes, w, 0,
-                      hgt, TJPF_BGR, TJFLAG_ACCURATEDCT) != 0)
-        return JPEG_ERR_DECODE;
+    JpegErrors errs;
+    int dw = 0, dh = 0, dch = 0;
+    r = RunDecoder(pRec->file.data(), pRec->file.size(), &dw, &dh, &dch, pRec->pDIBBytes, pRec->uDIBSize, &errs);
+    if (r != JPEG_OK) {
+        DebugPrintf("JPEG %s: %s\n", pRec->pszJPGFile ? pRec->pszJPGFile : "(memory)", errs.last);
+        return r;
+    }
+    if (errs.warnings > 0)
+        DebugPrintf("JPEG %s: decoded with %d warning(s), first: %s\n", pRec->pszJPGFile ? pRec->pszJPGFile : "(memory)",
+                    errs.warnings, errs.last);
     return JPEG_OK;
 }
 
@@ -104,8 +179,6 @@ int JpegFree(JpegRecord* pRec)
 {
     if (!pRec)
         return JPEG_ERR_BADARG;
-    if (pRec->pHandle)
-        tjDestroy(static_cast<tjhandle>(pRec->pHandle));
     pRec->pHandle = nullptr;
     pRec->file.clear();
     pRec->file.shrink_to_fit();

@@ -167,7 +167,7 @@ TEST_F(Ui2dE2E, LabelsMatchTheirGlyphCellsAndAdvances)
             int cx = (code % 20) * s.cellW, cy = (code / 20) * s.cellH;
             for (int y = 0; y < s.cellH; ++y)
                 for (int x = 0; x < s.cellW; ++x) {
-                    int a = img.rgba[(static_cast<size_t>(cy + y) * img.iWidth + cx + x) * 4 + 3];
+                    int a = img.Pixels()[(static_cast<size_t>(cy + y) * img.iWidth + cx + x) * 4 + 3];
                     if (a >= 8)
                         expect[static_cast<size_t>(y * s.cellW * 3 + pen + x)] = a;
                 }

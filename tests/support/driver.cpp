@@ -7,6 +7,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/timer.h"
 #include "engine/screens.h"
+#include "platform/gfx/frame_pacer.h"
 #include "platform/gfx/null_device.h"
 #include "platform/win/sdl/letterbox.h"
 #include "platform/win/sdl/messages.h"
@@ -36,8 +37,7 @@ Uint32 WindowId()
 void ToWindow(int x, int y, int* wx, int* wy)
 {
     int w = 800, h = 600;
-    if (SDL_Window* win = WinSdlWindow(WinGetMainWindow()))
-        SDL_GetWindowSize(win, &w, &h);
+    WinGetFrameSize(WinGetMainWindow(), &w, &h);
     if (w == 800 && h == 600) {
         *wx = x;
         *wy = y;
@@ -59,6 +59,7 @@ bool GameDriver::Start(const DriverOptions& options)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     WinRecordMessageBoxes(true);
     WinClearBoxRecord();
+    GfxSetFramePacing(false);  // tests run as fast as the machine draws
     WinFlushMessages();
     WinResetKeyState();
 

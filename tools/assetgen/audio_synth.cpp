@@ -214,6 +214,9 @@ std::vector<unsigned char> EncodeWav16(const Mono* left, const Mono* right) {
     size_t frames = left->size();
     uint32_t dataBytes = static_cast<uint32_t>(frames * channels * 2);
     std::vector<unsigned char> b;
+    // The whole file's size up front: no growth while the header goes in (GCC 12 also warns,
+    // wrongly, about inserting the first tag into an empty vector).
+    b.reserve(44 + static_cast<size_t>(dataBytes));
     auto put32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };

@@ -1,16 +1,59 @@
 #include "platform/audio/sdl/sdl_audio_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/sdl/fluid_synth.h"
+#include "platform/win/debug.h"
+
+namespace {
+
+// The sound library SDL loads reports a missing card on the terminal itself, line after line,
+// on every start. Its reports go to the debug output instead, where the game also says that it
+// runs without sound.
+void QuietAlsaReport(const char* file, int line, const char* function, int err, const char* fmt, ...)
+{
+    if (!IsDebugOutputEnabled() || !fmt)
+        return;
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof text, fmt, args);  // the library's own format, not outside text
+    va_end(args);
+    DebugPrintf("Sound: %s (%s)\n", text, function ? function : "");
+}
+
+void QuietenSoundLibrary()
+{
+    static bool s_bDone = false;
+    if (s_bDone)
+        return;
+    s_bDone = true;
+    // Loaded (and kept) only where it exists; SDL's own loading then finds the same copy.
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib)
+        return;
+    typedef void (*Handler)(const char*, int, const char*, int, const char*, ...);
+    typedef int (*SetHandler)(Handler);
+    if (SetHandler set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(QuietAlsaReport);
+}
+
+}  // namespace
 
 SdlAudioBackend::SdlAudioBackend() = default;
+
+void SdlQuietenSoundLibrary() { QuietenSoundLibrary(); }
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& why, std::string& synthWhy,
                                                        const std::vector<std::string>& soundFonts) {
     why.clear();
     synthWhy.clear();
+    QuietenSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = std::string("no audio driver: ") + SDL_GetError();
         return nullptr;

@@ -47,3 +47,7 @@ private:
     std::unique_ptr<AudioMixer> m_mixer;
     std::unique_ptr<FluidMidiSynth> m_synth;
 };
+
+// Sends the system sound library's own reports (a missing card) to the debug output instead of
+// the terminal. Open does it first; exposed for tests.
+void SdlQuietenSoundLibrary();

@@ -5,8 +5,10 @@
 #include "platform/gfx/gl/gl_device.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/gfx/gl/gl_device_impl.h"
 #include "platform/win/sdl/letterbox.h"
@@ -142,10 +144,15 @@ HRESULT GlDevice::Present()
     // copying it into a window no one sees would only cost time.
     if (m_bHeadless) {
         glFlush();
+        PaceFrame();
         return S_OK;
     }
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
+    HWND wnd = WinGetMainWindow();
+    if (wnd && WinSdlWindow(wnd) == m_pWindow)
+        WinGetFrameSize(wnd, &dw, &dh);  // the size the window really has, as the mouse mapping
+    else
+        SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
     Letterbox b = ComputeLetterbox(dw, dh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -162,6 +169,7 @@ HRESULT GlDevice::Present()
                       dh - b.y, GL_COLOR_BUFFER_BIT,
                       (b.w == static_cast<int>(GFX_TARGET_WIDTH) && b.h == static_cast<int>(GFX_TARGET_HEIGHT)) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(m_pWindow);
+    PaceFrame();
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
     m_bRasterDirty = true;
     ApplyViewport();
@@ -306,8 +314,24 @@ void GlDevice::ApplyWindowMode()
         WinSetFullscreen(wnd, wantFull);
     // Wait for the vertical retrace in both modes, so the loop does not spin; SDL's offscreen
     // driver has no retrace and never swaps.
-    if (m_bHeadless || SDL_GL_SetSwapInterval(1) != 0)
+    bool vsync = !m_bHeadless && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+    if (!vsync)
         SDL_GL_SetSwapInterval(0);
+    // Without a retrace to wait for, frames are held to the display's refresh.
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(m_pWindow);
+    int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    m_Pacer.Configure(hz, vsync);
+}
+
+void GlDevice::PaceFrame()
+{
+    if (!GfxFramePacing())
+        return;
+    double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    double wait = m_Pacer.AfterPresent(now);
+    if (wait > 0.0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 void GlSystem::DescribeAdapters(std::vector<GfxAdapterDesc>* out)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gfx/device_base.h"
+#include "platform/gfx/frame_pacer.h"
 
 // Uniform groups: each program remembers the generation of each group it last received.
 enum GlGroup : int {
@@ -136,6 +137,8 @@ private:
     bool m_bComplete = false;
     bool m_bClipControl = false;
     bool m_bHeadless = false;   // SDL's offscreen video driver: nothing is ever shown
+    GfxFramePacer m_Pacer;
+    void PaceFrame();
 
     GLuint m_uVao = 0;
     GLuint m_uScratchIB = 0;   // indices of the UP draws

@@ -23,8 +23,7 @@ int g_iSwallowKeyUp = 0;  // the key of a translated accelerator, whose key-up n
 LPARAM LayoutLParam(int wx, int wy)
 {
     int w = 800, h = 600;
-    if (SDL_Window* win = WinSdlWindow(g_hMsgWindow))
-        SDL_GetWindowSize(win, &w, &h);
+    WinGetFrameSize(g_hMsgWindow, &w, &h);
     int lx = 0, ly = 0;
     WindowToLayout(ComputeLetterbox(w, h), wx, wy, &lx, &ly);
     return MakeMouseLParam(lx, ly);
@@ -132,6 +131,13 @@ bool WinTranslateEvent(const SDL_Event& ev, MSG* msg)
             msg->message = WM_ACTIVATE;
             msg->wParam = WA_INACTIVE;
             return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SHOWN:
+            // The mouse mapping follows the size the window really got.
+            WinNoteFrameSize(g_hMsgWindow, ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ? ev.window.data1 : 0,
+                             ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ? ev.window.data2 : 0);
+            return false;
         case SDL_WINDOWEVENT_EXPOSED:
             msg->message = WM_PAINT;
             return true;

@@ -52,6 +52,8 @@ Uint32 BoxFlags(UINT type)
 }
 }  // namespace
 
+bool WinMessageBoxesRecorded() { return Headless(); }
+
 int WinMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     if (Headless())

@@ -22,6 +22,8 @@ int WinChooseButton(HWND owner, const char* caption, const char* text,
                     const std::vector<std::string>& buttons, int defaultButton, int cancelButton);
 
 void WinRecordMessageBoxes(bool record);
+// Whether boxes are recorded rather than shown (recording on, or a headless video driver).
+bool WinMessageBoxesRecorded();
 bool WinIsRecordingMessageBoxes();
 std::vector<RecordedBox>& WinRecordedBoxes();
 // The answer the next recorded box gives (button index for WinChooseButton).

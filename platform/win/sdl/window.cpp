@@ -1,6 +1,7 @@
 #include "platform/win/sdl/window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,10 @@ struct WinWindow {
     SDL_Window* window = nullptr;
     int clientWidth = 800;
     int clientHeight = 600;
+    // The size the window really has on the screen. Without a window manager a full-screen
+    // request may leave the window as it was while SDL believes it covers the desktop.
+    int frameWidth = 0;
+    int frameHeight = 0;
 };
 
 struct WinCursor {
@@ -25,6 +30,29 @@ namespace {
 WinWindow g_MainWindow;
 bool g_bMainWindowOpen = false;
 bool g_bInsertToggled = false;
+// The pointer of our own last set over the window, shown again when full screen is left.
+WinCursor* g_pWindowCursor = nullptr;
+// A frame size noted from window events when there is no window (tests).
+int g_iNotedFrameW = 0, g_iNotedFrameH = 0;
+
+// Asks the display server for the window's real size; false where SDL's word is all there is.
+bool RealWindowSize(SDL_Window* w, int* width, int* height)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) && a.width > 0 &&
+            a.height > 0) {
+            *width = a.width;
+            *height = a.height;
+            return true;
+        }
+    }
+#endif
+    return false;
+}
 
 // A resource picture of the data folder as an SDL surface (freed by the caller), or null.
 SDL_Surface* ResourceSurface(const char* pszWinPath, ResourcePicture* pic)
@@ -76,6 +104,8 @@ HWND WinCreateMainWindow(const char* title, int clientWidth, int clientHeight, b
     g_MainWindow.window = w;
     g_MainWindow.clientWidth = clientWidth;
     g_MainWindow.clientHeight = clientHeight;
+    g_MainWindow.frameWidth = 0;
+    g_MainWindow.frameHeight = 0;
     g_bMainWindowOpen = true;
     // The program's icon from the data folder; without it the system's default stays.
     ResourcePicture icon;
@@ -113,8 +143,51 @@ void WinSetFullscreen(HWND wnd, bool fullscreen)
     if (!wnd || !wnd->window)
         return;
     SDL_SetWindowFullscreen(wnd->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!fullscreen)
+    if (!fullscreen) {
         SDL_SetWindowSize(wnd->window, wnd->clientWidth, wnd->clientHeight);
+        // Full screen hid the system pointer; a window shows it again, ours or the default.
+        SDL_SetCursor(g_pWindowCursor ? g_pWindowCursor->cursor : SDL_GetDefaultCursor());
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+    WinNoteFrameSize(wnd, 0, 0);
+}
+
+void WinNoteFrameSize(HWND wnd, int width, int height)
+{
+    if (!wnd || !wnd->window) {
+        g_iNotedFrameW = width;
+        g_iNotedFrameH = height;
+        return;
+    }
+    int w = width, h = height;
+    if (!RealWindowSize(wnd->window, &w, &h) && (w <= 0 || h <= 0))
+        SDL_GetWindowSize(wnd->window, &w, &h);
+    wnd->frameWidth = w;
+    wnd->frameHeight = h;
+}
+
+void WinGetFrameSize(HWND wnd, int* width, int* height)
+{
+    *width = 800;
+    *height = 600;
+    if (!wnd || !wnd->window) {
+        if (g_iNotedFrameW > 0 && g_iNotedFrameH > 0) {
+            *width = g_iNotedFrameW;
+            *height = g_iNotedFrameH;
+        }
+        return;
+    }
+    if (wnd->frameWidth > 0 && wnd->frameHeight > 0) {
+        *width = wnd->frameWidth;
+        *height = wnd->frameHeight;
+        return;
+    }
+    SDL_GetWindowSize(wnd->window, width, height);
+}
+
+bool WinIsCursorShown()
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
 }
 
 bool WinIsFullscreen(HWND wnd)
@@ -192,8 +265,7 @@ void WinGetCursorPos(HWND wnd, POINT* pt)
     int wx = 0, wy = 0;
     WinLastMousePosition(&wx, &wy);
     int w = 800, h = 600;
-    if (wnd && wnd->window)
-        SDL_GetWindowSize(wnd->window, &w, &h);
+    WinGetFrameSize(wnd ? wnd : WinGetMainWindow(), &w, &h);
     Letterbox b = ComputeLetterbox(w, h);
     int lx = 0, ly = 0;
     WindowToLayout(b, wx, wy, &lx, &ly);
@@ -287,6 +359,11 @@ void WinFreeCursor(HCURSOR cursor)
 {
     if (!cursor)
         return;
+    if (g_pWindowCursor == cursor) {
+        g_pWindowCursor = nullptr;
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            SDL_SetCursor(SDL_GetDefaultCursor());
+    }
     if (cursor->cursor)
         SDL_FreeCursor(cursor->cursor);
     delete cursor;
@@ -297,6 +374,7 @@ void WinSetCursor(HCURSOR cursor)
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return;
     bool full = WinIsFullscreen(WinGetMainWindow());
+    g_pWindowCursor = cursor && cursor->cursor ? cursor : nullptr;
     if (cursor && cursor->cursor) {
         SDL_SetCursor(cursor->cursor);
         SDL_ShowCursor(SDL_ENABLE);

@@ -28,6 +28,11 @@ void WinCentreWindow(HWND wnd);
 // Puts the mouse at the centre of the window.
 void WinCentreCursor(HWND wnd);
 
+// The window's real size on the screen, which the frame is letterboxed into and the mouse mapped
+// back through. Window events note it (a null window keeps the size for tests).
+void WinGetFrameSize(HWND wnd, int* width, int* height);
+void WinNoteFrameSize(HWND wnd, int width, int height);
+
 // The mouse position in layout pixels (mapped back through the letterbox); outside the frame it
 // can be negative or beyond 800x600.
 void WinGetCursorPos(HWND wnd, POINT* pt);
@@ -40,7 +45,9 @@ HCURSOR WinLoadArrowCursor();
 void WinFreeCursor(HCURSOR cursor);
 // Sets the pointer over the window; null shows no pointer of ours: the system's default arrow
 // in a window, nothing in full screen (the game draws its own there).
+// Leaving full screen shows the pointer again (the last one set, or the system's arrow).
 void WinSetCursor(HCURSOR cursor);
+bool WinIsCursorShown();
 
 // The key state the game reads at handling time.
 bool WinIsKeyDown(int vk);

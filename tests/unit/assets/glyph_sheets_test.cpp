@@ -42,7 +42,7 @@ public:
     int Alpha(int code, int x, int y) const
     {
         const int cx = (code % 20) * m_d.cellW + x, cy = (code / 20) * m_d.cellH + y;
-        return m_img.rgba[(static_cast<size_t>(cy) * m_img.iWidth + cx) * 4 + 3];
+        return m_img.Pixels()[(static_cast<size_t>(cy) * m_img.iWidth + cx) * 4 + 3];
     }
     Ink Measure(int code) const
     {

@@ -1,6 +1,8 @@
 // The application timer against a clock the test moves by hand.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/core/timer.h"
 
 namespace {
@@ -78,10 +80,16 @@ TEST_F(Timer, PrecisionOfLongRuns) {
 TEST(TimerRealClock, MovesForward) {
     SetTimerClockForTests(nullptr);
     AppTimer(TIMER_START);
+    AppTimer(TIMER_GETELAPSEDTIME);
     float a = AppTimer(TIMER_GETABSOLUTETIME);
-    float b = AppTimer(TIMER_GETABSOLUTETIME);
-    EXPECT_GE(b, a);
-    EXPECT_GE(AppTimer(TIMER_GETELAPSEDTIME), 0.0f);
+    // The clock must go on: read it until it has (bounded by the wall clock, never timed).
+    float b = a;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (b <= a && std::chrono::steady_clock::now() < giveUp)
+        b = AppTimer(TIMER_GETABSOLUTETIME);
+    EXPECT_GT(b, a);
+    EXPECT_GT(AppTimer(TIMER_GETELAPSEDTIME), 0.0f);
+    EXPECT_GT(AppTimer(TIMER_GETAPPTIME), 0.0f);
 }
 
 }  // namespace

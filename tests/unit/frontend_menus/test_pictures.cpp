@@ -20,7 +20,7 @@ D3DXImage Decode(const char* file)
     return img;
 }
 
-uint8_t Alpha(const D3DXImage& img, int x, int y) { return img.rgba[(size_t(y) * img.iWidth + x) * 4 + 3]; }
+uint8_t Alpha(const D3DXImage& img, int x, int y) { return img.Pixels()[(size_t(y) * img.iWidth + x) * 4 + 3]; }
 
 TEST(FrontendPictures, EachDecodesAtTheSizeItsSpritesAskFor)
 {

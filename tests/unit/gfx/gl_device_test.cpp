@@ -10,6 +10,7 @@
 
 #include "platform/d3dx/d3dx_math.h"
 #include "platform/d3dx/vshader.h"
+#include "platform/gfx/frame_pacer.h"
 #include "platform/gfx/gl/gl_device.h"
 #include "platform/gfx/vertex_program.h"
 #include "platform/win/sdl/window.h"
@@ -49,6 +50,7 @@ protected:
             s_why = "no GL window";
             return;
         }
+        GfxSetFramePacing(false);
         s_sys = CreateGlSystem();
         D3DPRESENT_PARAMETERS pp = Params();
         if (FAILED(s_sys->CreateDevice(0, D3DDEVTYPE_HAL, s_wnd, D3DCREATE_MULTITHREADED, &pp, &s_dev))) {

@@ -128,8 +128,9 @@ TEST_F(MatchInput, PathDotsShowOnlyForTheSideThisMachinePlans)
         EXPECT_EQ(Shown(g_aiPathDotModel[5][0]) && c.dotsOf == 5, c.dotsOf == 5);
         const bool bShown = Shown(g_aiPathDotModel[5][0]);   // team positions are shared
         EXPECT_EQ(bShown, c.dotsOf >= 0);
-        if (c.dotsOf >= 0)
+        if (c.dotsOf >= 0) {
             EXPECT_NEAR(Model(g_aiPathDotModel[5][0])->m_vPos.x, Pos(c.dotsOf).x, 1e-4f);
+        }
     }
     UpdatePathMarkers(1);
     for (int k = 0; k < TEAM_SIZE; ++k)

@@ -106,6 +106,20 @@ TEST_F(MorphTest, LoadKeepsBaseNormalsAndRefusesMisfits)
     Write("xdata/t_still.anx", Anx(7, 3, 0, {}));
     ASSERT_EQ(LoadAnxAnimation("xdata\\t_still.anx", 0, 2), 1);
     EXPECT_NE(g_apMorphVB[0][2], nullptr);
+    EXPECT_EQ(g_apMorphVB[1][2], nullptr) << "one frame only";
+    EXPECT_EQ(g_anMorphFrames[2], 0);
+    int still = CreateModelInstance("xdata\\player.x", "none", 0, 0, 0, 0, 0, 0, 1);
+    InitModelMorphState(still);
+    ModelInstance* r = GetModelInstance(still);
+    r->m_iMorphSlot = 2;
+    r->m_afFrameScale[2] = 1.0f;
+    g_fSceneFrameTimeForTests = 5.0f;
+    UpdateMorphAnimations();
+    UpdateMorphAnimations();
+    EXPECT_EQ(r->m_aiFrame[2], 0) << "no advance";
+    EXPECT_EQ(r->m_aiNextFrame[2], 0);
+    EXPECT_EQ(r->m_afTime[2], 0.0f);
+    EXPECT_EQ(r->m_nLoopsDone, 0);
     FreeAllMorphFrames();
     EXPECT_EQ(g_apMorphVB[0][2], nullptr);
 }

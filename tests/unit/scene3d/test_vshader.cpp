@@ -135,6 +135,41 @@ TEST(VertexShader, AssemblerRulesAndErrors)
     EXPECT_TRUE(VsDecode(comment, 5, &p, nullptr));
 }
 
+// A matrix instruction reads its second source's register and the rows after it: every one of
+// them must exist, at assembly and when tokens are decoded.
+TEST(VertexShader, MatrixRowsPastTheLastRegisterAreRefused)
+{
+    struct Case {
+        const char* line;
+        bool ok;
+    } cases[] = {
+        {"m4x4 r0, v0, c92", true},  {"m4x4 r0, v0, c93", false}, {"m4x3 r0, v0, c93", true},
+        {"m4x3 r0, v0, c94", false}, {"m3x2 r0, v0, c94", true},  {"m3x2 r0, v0, c95", false},
+        {"m3x4 r0, v0, c93", false}, {"m3x3 r0, r0, v13", true},  {"m4x4 r0, r0, v14", false},
+        {"m4x4 r0, v0, r8", true},   {"m4x4 r0, v0, r10", false}, {"m4x4 r0, v0, c[a0.x + 94]", true},
+        {"mov r0, c95", true},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("vs.1.1\nmov a0.x, c0.x\n") + c.line + "\n";
+        std::vector<DWORD> tokens;
+        std::string err;
+        EXPECT_EQ(VsAssemble(text.data(), text.size(), &tokens, &err), c.ok) << c.line << ": " << err;
+    }
+    // The same reach in tokens made by hand: the decoder refuses it too.
+    std::string text = "vs.1.1\nm4x4 r0, v0, c92\n";
+    std::vector<DWORD> tokens;
+    ASSERT_TRUE(VsAssemble(text.data(), text.size(), &tokens, nullptr));
+    VsProgram p;
+    ASSERT_TRUE(VsDecode(tokens.data(), tokens.size(), &p, nullptr));
+    ASSERT_EQ(tokens[1], static_cast<DWORD>(VSIO_M4x4));
+    tokens[4] = (tokens[4] & ~0x7FFu) | 94u;
+    std::string err;
+    EXPECT_FALSE(VsDecode(tokens.data(), tokens.size(), &p, &err));
+    EXPECT_FALSE(err.empty());
+    tokens[4] = (tokens[4] & ~0x7FFu) | 93u;
+    EXPECT_FALSE(VsDecode(tokens.data(), tokens.size(), &p, nullptr));
+}
+
 TEST(VertexShader, TheFiveShippedShadersAssembleAndTranslate)
 {
     for (const char* name : {"membrane.nvv", "stand.nvv", "halo1.nvv", "morph.nvv", "fishm.nvv"}) {

@@ -87,6 +87,35 @@ TEST(XFile, BrokenFilesAreRefused)
     EXPECT_FALSE(Parse(deep, &d));
 }
 
+// The smallest of the files fuzzing found: a mesh with one material, then a mesh with none.
+// Merged, the second mesh's faces would name a material past the list.
+const char kMaterialThenNone[] =
+    "xof 0302txt 0032\n"
+    "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+    " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }\n"
+    "Mesh { 3; 0;0;1;, 1;0;1;, 0;1;1;; 1; 3;0,1,2;; }\n";
+
+TEST(XFile, EveryFaceNamesAMaterialOfTheMesh)
+{
+    XMeshData d;
+    EXPECT_FALSE(Parse(kMaterialThenNone, &d));
+    ID3DXMesh* mesh = nullptr;
+    DWORD n = 7;
+    ID3DXBuffer* mats = nullptr;
+    EXPECT_LT(D3DXLoadMeshFromXInMemory(reinterpret_cast<const uint8_t*>(kMaterialThenNone), sizeof kMaterialThenNone - 1,
+                                        0, &mats, &n, &mesh), 0);
+    EXPECT_EQ(mesh, nullptr);
+    EXPECT_EQ(mats, nullptr);
+    // The other order, and two meshes that both have their materials, as before.
+    std::string second = kMaterialThenNone;
+    std::string withList = second.substr(second.find("Mesh {"), second.find("\nMesh {", 20) - second.find("Mesh {"));
+    EXPECT_FALSE(Parse("xof 0302txt 0032\nMesh { 3; 0;0;1;, 1;0;1;, 0;1;1;; 1; 3;0,1,2;; }\n" + withList, &d));
+    ASSERT_TRUE(Parse("xof 0302txt 0032\n" + withList + "\n" + withList, &d));
+    ASSERT_EQ(d.materials.size(), 2u);
+    EXPECT_EQ(d.attributes[0], 0u);
+    EXPECT_EQ(d.attributes[1], 1u);
+}
+
 TEST(XFile, NoMaterialGivesNoBuffer)
 {
     std::string s = "xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }";

@@ -196,16 +196,45 @@ TEST_F(XReaderTest, CountQuirksAsSpecified)
 TEST_F(XReaderTest, EveryPrefixStopsAtTheEnd)
 {
     std::string full = kCanonical;
+    // Cut anywhere before the last face is whole, the file gives no own geometry; a cut that
+    // still reads gives the whole mesh, never part of it.
+    size_t facesEnd = full.find("3;0,2,3;;") + 9;
     for (size_t n = 0; n < full.size(); ++n) {
         // A copy of exactly n bytes, so a read past it is caught by the sanitizers.
         std::vector<char> buf(full.begin(), full.begin() + static_cast<long>(n));
         CMesh m;
         int r = m.ReadTextXGeometryText(buf.data(), buf.size(), "t.x");
-        EXPECT_TRUE(r == 0 || r == 1);
+        ASSERT_TRUE(r == 0 || r == 1) << n;
+        if (n < facesEnd) {
+            EXPECT_EQ(r, 0) << n;
+        }
         if (r == 0) {
-            EXPECT_EQ(m.m_nVertexCount, 0);
+            EXPECT_EQ(m.m_nVertexCount, 0) << n;
+            EXPECT_EQ(m.m_pVertices, nullptr) << n;
+        } else {
+            EXPECT_EQ(m.m_nVertexCount, 4) << n;
+            EXPECT_EQ(m.m_nIndexCount, 6) << n;
         }
     }
+    CMesh whole;
+    EXPECT_EQ(Read(whole, full), 1);
+}
+
+// Template declarations name "Mesh" without being one: the mesh is the data after them.
+TEST_F(XReaderTest, TemplateDeclarationsAreSkipped)
+{
+    std::string templated = Replace(kCanonical, "Header {",
+                                    "template Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n"
+                                    " array Vector vertices[nVertices];\n DWORD nFaces;\n"
+                                    " array MeshFace faces[nFaces];\n [...]\n}\n"
+                                    "template MeshNormals {\n <F6F23F43-7686-11cf-8F52-0040333594A3>\n"
+                                    " DWORD nNormals;\n}\nHeader {");
+    CMesh m;
+    ASSERT_EQ(Read(m, templated), 1);
+    ASSERT_EQ(m.m_nVertexCount, 4);
+    ASSERT_EQ(m.m_nIndexCount, 6);
+    EXPECT_EQ(m.m_pVertices[1].p.y, 2.0f);
+    EXPECT_EQ(m.m_pVertices[2].p.x, 1.0f);
 }
 
 TEST_F(XReaderTest, LongTokenIsRefused)

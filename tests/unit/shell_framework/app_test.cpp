@@ -4,6 +4,7 @@
 #include "engine/core/options.h"
 #include "engine/core/timer.h"
 #include "platform/win/sdl/messages.h"
+#include "platform/win/sdl/window.h"
 #include "tests/unit/shell_framework/test_app.h"
 
 namespace {
@@ -160,10 +161,12 @@ TEST_F(AppTest, AltEnterTogglesAndTwiceComesBack)
     ASSERT_TRUE(StartGame());
     ASSERT_EQ(g_App.m_bWindowed, 0);
     int resets = driver.Null()->Count(NullOp::Reset);
+    EXPECT_FALSE(WinIsCursorShown()) << "full screen draws the game's own pointer";
     driver.Key(SDLK_RETURN, KMOD_LALT);
     driver.RunFrame();
     EXPECT_EQ(g_App.m_bWindowed, 1);
     EXPECT_EQ(driver.Null()->m_Params.Windowed, 1);
+    EXPECT_TRUE(WinIsCursorShown()) << "the window shows the system pointer again";
     RECT first = g_App.m_rcWindow;
     driver.Key(SDLK_RETURN, KMOD_LALT);
     driver.RunFrame();
@@ -179,17 +182,19 @@ TEST_F(AppTest, AltEnterTogglesAndTwiceComesBack)
     EXPECT_FALSE(driver.Quit());
 }
 
-TEST_F(AppTest, CtrlF2PausesShowsTheDialogAndCancelLeavesAWindow)
+// The dialog is drawn in the game's window: full screen stays, and Cancel changes nothing.
+TEST_F(AppTest, CtrlF2PausesShowsTheDialogOverFullScreenAndCancelChangesNothing)
 {
     ASSERT_TRUE(StartGame());
     ASSERT_EQ(g_App.m_bWindowed, 0);
     static int s_iShown;
     static int s_iPauseSeen;
     s_iShown = 0;
+    int resets = driver.Null()->Count(NullOp::Reset);
     g_pfnDeviceDialogView = [](CDeviceDialog& d) {
         ++s_iShown;
         s_iPauseSeen = g_iPauseCount;
-        EXPECT_EQ(d.m_Old.windowed, 1) << "full screen is left before the dialog";
+        EXPECT_EQ(d.m_Old.windowed, 0) << "full screen is never left for the dialog";
         return IDCANCEL;
     };
     driver.KeyDown(SDLK_F2, KMOD_LCTRL);
@@ -199,8 +204,26 @@ TEST_F(AppTest, CtrlF2PausesShowsTheDialogAndCancelLeavesAWindow)
     EXPECT_EQ(s_iPauseSeen, 1);
     EXPECT_EQ(g_iPauseCount, 0);
     EXPECT_EQ(g_App.m_bDeviceReady, 1);
-    EXPECT_EQ(g_App.m_bWindowed, 1);
+    EXPECT_EQ(g_App.m_bWindowed, 0);
+    EXPECT_EQ(driver.Null()->Count(NullOp::Reset), resets);
+    EXPECT_FALSE(WinIsCursorShown());
     EXPECT_EQ(KeyEventsSeen(), 0) << "neither the key-down nor the key-up of Ctrl+F2";
+}
+
+// Choosing the window in the dialog leaves full screen, and the system pointer shows again.
+TEST_F(AppTest, TheDialogsWindowChoiceLeavesFullScreenWithThePointer)
+{
+    ASSERT_TRUE(StartGame());
+    g_pfnDeviceDialogView = [](CDeviceDialog& d) {
+        d.ChooseRadio(IDC_WINDOW);
+        return d.Ok();
+    };
+    driver.KeyDown(SDLK_F2, KMOD_LCTRL);
+    driver.RunFrame();
+    EXPECT_EQ(g_App.m_bWindowed, 1);
+    EXPECT_EQ(driver.Null()->m_Params.Windowed, 1);
+    EXPECT_EQ(driver.Null()->Count(NullOp::CreateDevice), 1);
+    EXPECT_TRUE(WinIsCursorShown());
 }
 
 TEST_F(AppTest, TheDialogsFullScreenChoiceKeepsTheDevice)

@@ -111,6 +111,30 @@ TEST_F(Messages, MouseEventsCarryLayoutPositionsAndKeyFlags)
     EXPECT_FALSE(WinTranslateEvent(ev, &m));
 }
 
+// The mapping follows the size the window reports having, not the one SDL asked for: a desktop
+// that never grew the window keeps the pointer over the game's own arrow.
+TEST_F(Messages, TheMouseMapsThroughTheWindowsRealSize)
+{
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    ev.window.data1 = 1600;
+    ev.window.data2 = 1000;  // bars of 133 pixels left and right
+    MSG m;
+    EXPECT_FALSE(WinTranslateEvent(ev, &m));
+    SDL_zero(ev);
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.x = 133 + 400;
+    ev.motion.y = 500;
+    ASSERT_TRUE(WinTranslateEvent(ev, &m));
+    EXPECT_EQ(MouseLParamX(m.lParam), 240);
+    EXPECT_EQ(MouseLParamY(m.lParam), 300);
+    WinNoteFrameSize(nullptr, 0, 0);
+    ASSERT_TRUE(WinTranslateEvent(ev, &m));
+    EXPECT_EQ(MouseLParamX(m.lParam), 533);
+}
+
 // Positions beyond 16 bits stay on their side of the frame instead of wrapping into it.
 TEST(MouseLParam, FarPositionsSaturate)
 {

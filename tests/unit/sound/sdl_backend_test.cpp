@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/audio/mixer.h"
 #include "platform/audio/sdl/fluid_synth.h"
 #include "platform/audio/sdl/sdl_audio_backend.h"
@@ -93,6 +96,35 @@ TEST(NoAudioDriver, OpenFailsCleanly) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_EQ(b, nullptr);
     EXPECT_FALSE(why.empty());
+}
+
+// On a machine without a sound card the system's sound library stays off the terminal: the
+// backend is opened on it in a child whose standard error is kept.
+TEST(NoSoundCard, TheTerminalStaysQuiet) {
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(pipeFd[1], 2);
+        close(pipeFd[0]);
+        setenv("SDL_AUDIODRIVER", "alsa", 1);
+        setenv("ALSA_CONFIG_PATH", "/nonexistent-kestrane-alsa.conf", 0);
+        std::string why, synthWhy;
+        std::unique_ptr<SdlAudioBackend> b = SdlAudioBackend::Open(why, synthWhy, {"/nonexistent.sf2"});
+        b.reset();
+        _exit(0);
+    }
+    close(pipeFd[1]);
+    std::string err;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(pipeFd[0], buf, sizeof buf)) > 0) err.append(buf, static_cast<size_t>(n));
+    close(pipeFd[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(err.find("ALSA"), std::string::npos) << err;
 }
 
 TEST(FluidSynth, PlaysAGeneralMidiNote) {

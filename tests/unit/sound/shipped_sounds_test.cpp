@@ -148,13 +148,17 @@ TEST_F(ShippedSounds, TunesKeepTheGamesTempoAndReleaseEveryNote) {
         double seconds = s.lengthTicks / 480.0 * c.tempo / 1e6;
         EXPECT_LE(seconds, c.maxSeconds);
         EXPECT_GE(seconds, 8.0);
-        if (c.loops) EXPECT_EQ(s.lengthTicks % (4 * 480), 0u) << "the loop ends on a bar line";
+        if (c.loops) {
+            EXPECT_EQ(s.lengthTicks % (4 * 480), 0u) << "the loop ends on a bar line";
+        }
         // There is a tune in it: notes on several channels, drums among them for the two the game plays.
         std::map<int, int> perChannel;
         for (const MidiEvent& e : s.events)
             if ((e.status & 0xF0) == 0x90) ++perChannel[e.status & 0x0F];
         EXPECT_GE(perChannel.size(), 2u);
-        if (c.index != SND_MUSIC2) EXPECT_GT(perChannel[9], 8);
+        if (c.index != SND_MUSIC2) {
+            EXPECT_GT(perChannel[9], 8);
+        }
     }
 }
 

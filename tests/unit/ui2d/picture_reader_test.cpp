@@ -1,11 +1,17 @@
 // The game's own picture loader: TGA kinds, origins, run-length packets, broken files; JPEG.
 #include <turbojpeg.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/picture_texture.h"
 #include "platform/d3dx/d3dx_texture.h"
 #include "platform/d3dx/tga_reader.h"
 #include "platform/jpeg/jpeg_lib.h"
 #include "tests/unit/ui2d/ui2d_fixture.h"
+
+// After the game's own headers: the library's TRUE and FALSE are macros.
+#include <jpeglib.h>
 
 namespace {
 
@@ -245,6 +251,143 @@ TEST_F(PictureTest, JpegColourAndGreyDecodeToBgrThen565)
     EXPECT_FALSE(DecodeJpegBGRMemory(k.data(), k.size(), &bgr, &w, &h)) << "four channels are refused";
     std::vector<uint8_t> cut(colour.begin(), colour.begin() + 40);
     EXPECT_FALSE(DecodeJpegBGRMemory(cut.data(), cut.size(), &bgr, &w, &h));
+}
+
+// A 16x16 colour picture through the library's own encoder with the given luma sampling
+// factors (4 x 2 is 4:1:0, which the simpler encoder cannot write).
+std::vector<uint8_t> EncodeJpegSampled(int hs, int vs)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buf, &size);
+    c.image_width = 16;
+    c.image_height = 16;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.comp_info[0].h_samp_factor = hs;
+    c.comp_info[0].v_samp_factor = vs;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(16 * 3);
+    for (int i = 0; i < 16; ++i) {
+        row[i * 3] = 200;
+        row[i * 3 + 1] = 40;
+        row[i * 3 + 2] = 40;
+    }
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<uint8_t> out(buf, buf + size);
+    jpeg_destroy_compress(&c);
+    free(buf);
+    return out;
+}
+
+size_t FindMarker(const std::vector<uint8_t>& f, uint8_t code)
+{
+    for (size_t i = 2; i + 1 < f.size(); ++i)
+        if (f[i] == 0xFF && f[i + 1] == code)
+            return i;
+    return 0;
+}
+
+// The library's warnings (stray bytes before a marker, data that ends early) still give the
+// whole picture, as its own tools show it; only real errors are refused.
+TEST(Jpeg, WarningsAndFourOneZeroDecodeRealErrorsDoNot)
+{
+    std::vector<uint8_t> bgr;
+    int w = 0, h = 0;
+    std::vector<uint8_t> s410 = EncodeJpegSampled(4, 2);
+    ASSERT_TRUE(DecodeJpegBGRMemory(s410.data(), s410.size(), &bgr, &w, &h)) << "4:1:0";
+    EXPECT_EQ(w, 16);
+    EXPECT_NEAR(bgr[2], 200, 8);
+
+    std::vector<uint8_t> good = EncodeJpegSampled(2, 2);
+    size_t sof = FindMarker(good, 0xC0);
+    ASSERT_GT(sof, 0u);
+    std::vector<uint8_t> stray = good;
+    stray.insert(stray.begin() + static_cast<long>(sof), {0x12, 0x34, 0x56});
+    ASSERT_TRUE(DecodeJpegBGRMemory(stray.data(), stray.size(), &bgr, &w, &h)) << "extraneous bytes";
+    EXPECT_NEAR(bgr[2], 200, 8);
+
+    std::vector<uint8_t> early(good.begin(), good.end() - 2);  // no end-of-image marker
+    ASSERT_TRUE(DecodeJpegBGRMemory(early.data(), early.size(), &bgr, &w, &h)) << "premature end";
+    EXPECT_EQ(h, 16);
+
+    std::vector<uint8_t> precision = good;
+    precision[sof + 4] = 13;  // sample precision no decoder offers
+    EXPECT_FALSE(DecodeJpegBGRMemory(precision.data(), precision.size(), &bgr, &w, &h));
+    std::vector<uint8_t> noScan(good.begin(), good.begin() + static_cast<long>(FindMarker(good, 0xDA)));
+    EXPECT_FALSE(DecodeJpegBGRMemory(noScan.data(), noScan.size(), &bgr, &w, &h)) << "no image at all";
+}
+
+// A header claiming more than its file can hold is refused before anything is decoded: no
+// 64 MB black picture from 18 bytes.
+TEST(PictureSize, HeadersClaimingMoreThanTheFileHoldsAreRefused)
+{
+    auto tga = [](int type, int w, int h, int bits, std::vector<uint8_t> pixels) {
+        std::vector<uint8_t> f(18, 0);
+        f[2] = static_cast<uint8_t>(type);
+        f[12] = static_cast<uint8_t>(w & 0xFF);
+        f[13] = static_cast<uint8_t>(w >> 8);
+        f[14] = static_cast<uint8_t>(h & 0xFF);
+        f[15] = static_cast<uint8_t>(h >> 8);
+        f[16] = static_cast<uint8_t>(bits);
+        f[17] = 0x20;
+        f.insert(f.end(), pixels.begin(), pixels.end());
+        return f;
+    };
+    TgaInfo info;
+    D3DXImage img;
+    // One run-length packet of 16 red pixels: a whole 4x4 picture.
+    std::vector<uint8_t> rle = tga(10, 4, 4, 24, {0x8F, 0, 0, 255});
+    EXPECT_TRUE(TgaReadHeader(rle.data(), rle.size(), &info, nullptr));
+    ASSERT_TRUE(D3DXDecodeImage(rle.data(), rle.size(), &img));
+    EXPECT_EQ(img.Pixels()[15 * 4], 255);
+    EXPECT_EQ(img.Bytes(), 64u);
+    // The same header claiming 4096 x 4096 from 18 bytes, and a 5x4 picture one packet short.
+    std::vector<uint8_t> huge = tga(10, 4096, 4096, 24, {});
+    EXPECT_FALSE(TgaReadHeader(huge.data(), huge.size(), &info, nullptr));
+    EXPECT_FALSE(D3DXDecodeImage(huge.data(), huge.size(), &img));
+    EXPECT_EQ(img.Pixels(), nullptr);
+    std::vector<uint8_t> shortRle = tga(10, 16, 9, 24, {0xFF, 0, 0, 255});
+    EXPECT_FALSE(TgaReadHeader(shortRle.data(), shortRle.size(), &info, nullptr));
+    EXPECT_FALSE(D3DXDecodeImage(shortRle.data(), shortRle.size(), &img));
+    // Raw pixels cut short.
+    std::vector<uint8_t> raw = tga(2, 2, 2, 24, std::vector<uint8_t>(12, 7));
+    EXPECT_TRUE(D3DXDecodeImage(raw.data(), raw.size(), &img));
+    raw.pop_back();
+    EXPECT_FALSE(D3DXDecodeImage(raw.data(), raw.size(), &img));
+
+    // A 54-byte BMP claiming 4096 x 4096 at 24 bits, and the same at 2 x 2 with its rows.
+    auto bmp = [](int w, int h, size_t pixelBytes) {
+        std::vector<uint8_t> f(54 + pixelBytes, 0);
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        f[0] = 'B';
+        f[1] = 'M';
+        put32(2, static_cast<uint32_t>(f.size()));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, static_cast<uint32_t>(w));
+        put32(22, static_cast<uint32_t>(h));
+        f[26] = 1;
+        f[28] = 24;
+        return f;
+    };
+    std::vector<uint8_t> bigBmp = bmp(4096, 4096, 0);
+    EXPECT_FALSE(D3DXDecodeImage(bigBmp.data(), bigBmp.size(), &img));
+    std::vector<uint8_t> smallBmp = bmp(2, 2, 16);
+    EXPECT_TRUE(D3DXDecodeImage(smallBmp.data(), smallBmp.size(), &img));
+    smallBmp.resize(60);
+    EXPECT_FALSE(D3DXDecodeImage(smallBmp.data(), smallBmp.size(), &img));
 }
 
 TEST(JpegSize, OverflowIsCaught)

@@ -166,6 +166,25 @@ TEST_F(TextEntryTest, EnterEscAndClickAndTheEventsTheScreenSees)
     EXPECT_EQ(S(7)->m_bClickable, 1) << "a hidden clickable sprite was never touched";
 }
 
+// A second start while an entry is active: the screen's buttons still come back at the end.
+TEST_F(TextEntryTest, ASecondStartKeepsWhatTheFirstSaved)
+{
+    SetLabel(6, 300, 200, 1, "Button", 0);
+    SetLabel(8, 300, 300, 1, "Other", 0);
+    char dest[20] = "";
+    Start("one", 15, dest);
+    EXPECT_EQ(S(6)->m_bClickable, 0);
+    Start("two", 15, dest);
+    EXPECT_EQ(g_bTextInputActive, 1);
+    EXPECT_EQ(Text(), "two");
+    EXPECT_EQ(S(6)->m_bClickable, 0);
+    Key(VK_RETURN);
+    EXPECT_EQ(g_bTextInputActive, 0);
+    EXPECT_STREQ(dest, "two");
+    EXPECT_EQ(S(6)->m_bClickable, 1) << "the button the first start saved is live again";
+    EXPECT_EQ(S(8)->m_bClickable, 1);
+}
+
 TEST_F(TextEntryTest, CaretStandsRightOfTheCharacterAtTheCursor)
 {
     char dest[20] = "";

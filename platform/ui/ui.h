@@ -1,0 +1,88 @@
+// The dialog layer: modal dialogs and message boxes drawn with Dear ImGui through the game's own
+// device, inside the game window (full screen is never left). A dialog's state and rules live in
+// a plain class of its own; its view is a function drawn once a frame with the widgets below,
+// between UiBeginDialog and UiEndDialog, and answers 0 to go on or its result to close.
+//
+// UiRunModal runs the dialog's own loop: it takes the window's events (no game message is
+// dispatched meanwhile, so the game's frame loop is held, as a modal dialog must), draws the
+// game's last frame dimmed behind the dialog, and presents at the display's pace.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/device.h"
+
+// The device dialogs draw on (the framework sets it while it has one). Null: no dialog can be
+// drawn; message boxes then fall back to the system's.
+void UiSetDevice(GfxDevice* pDevice);
+GfxDevice* UiGetDevice();
+
+// What a view answers when the window's close box is pressed during the dialog.
+constexpr int UI_CLOSED = -1;
+
+typedef std::function<int()> UiView;
+// Runs the view until it answers non-zero (or the window is closed: UI_CLOSED). Without a device
+// it answers UI_CLOSED at once.
+int UiRunModal(const UiView& view);
+// One frame of the view drawn into the back buffer without events or present (screenshot
+// tests); answers what the view answered.
+int UiDrawOnce(const UiView& view);
+// Drops the layer's context and textures (device release, shut-down).
+void UiShutdown();
+
+// ---- Widgets, for views ----
+// A centred dialog window of the given size in layout pixels, with a caption.
+void UiBeginDialog(const char* caption, float width, float height);
+void UiEndDialog();
+void UiText(const std::string& text);
+// A titled frame around the widgets up to UiEndGroup.
+void UiBeginGroup(const char* title);
+void UiEndGroup();
+// Widgets on one line with the previous one.
+void UiSameLine(float offset = 0.0f);
+// Places the next buttons (count of them, on one line) at the dialog's bottom right.
+void UiButtonRow(int buttons);
+// True when pressed (also by Enter for the default button, Esc for the cancel button).
+bool UiButton(const char* label, bool isDefault = false, bool isCancel = false, bool enabled = true);
+// A drop-down list; true when the selection changed.
+bool UiComboBox(const char* label, const std::vector<std::string>& items, int* selected, bool enabled = true);
+// A list box of rows visible at once; true when the selection changed.
+bool UiListBox(const char* label, const std::vector<std::string>& items, int* selected, int rows, bool enabled = true);
+bool UiRadioButton(const char* label, bool active, bool enabled = true);
+bool UiCheckBox(const char* label, bool* value, bool enabled = true);
+// A one-line text field over buf (size bytes with its terminator); true when it changed.
+bool UiTextField(const char* label, char* buf, size_t size, bool enabled = true);
+
+// ---- Message boxes ----
+enum UiIcon { UI_ICON_NONE = 0, UI_ICON_INFORMATION, UI_ICON_WARNING, UI_ICON_ERROR };
+
+// A message box's state: caption, text, icon and buttons; the answer is the button pressed.
+class UiMessageBoxState {
+public:
+    UiMessageBoxState(std::string caption, std::string text, UiIcon icon, std::vector<std::string> buttons = {"OK"},
+                      int defaultButton = 0);
+    // A button pressed: the box closes with its index + 1 as the answer.
+    void Press(int button);
+    // Esc or the close box: the last button's answer when there is more than one, else the
+    // only button's.
+    void Cancel();
+    bool Closed() const { return m_iAnswer != 0; }
+    int Answer() const { return m_iAnswer; }  // 1-based button, 0 while open
+    // The caption with the icon's word, as the box's title bar shows it.
+    std::string Title() const;
+
+    std::string m_Caption, m_Text;
+    UiIcon m_Icon;
+    std::vector<std::string> m_Buttons;
+    int m_iDefault;
+
+private:
+    int m_iAnswer = 0;
+};
+
+// The box's view.
+int UiMessageBoxView(UiMessageBoxState& box);
+// Shows the box modally and answers the 1-based button pressed. With no device to draw on (or
+// while boxes are recorded for tests), the platform's box answers instead.
+int UiMessageBox(const char* caption, const char* text, UiIcon icon);

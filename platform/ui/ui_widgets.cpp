@@ -1,0 +1,203 @@
+// The widgets views are made of, and the message box: thin wrappers over ImGui that keep ImGui's
+// headers out of the views and give every dialog the same look.
+#include <imgui.h>
+
+#include "platform/ui/ui.h"
+#include "platform/win/sdl/msgbox.h"
+#include "platform/win/sdl/window.h"
+
+namespace {
+// The rows of a list or drop-down; true when another row was chosen.
+bool SelectableRows(const std::vector<std::string>& items, int* selected)
+{
+    bool changed = false;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        ImGui::PushID(i);
+        if (ImGui::Selectable(items[i].c_str(), i == *selected) && i != *selected) {
+            *selected = i;
+            changed = true;
+        }
+        ImGui::PopID();
+    }
+    return changed;
+}
+}  // namespace
+
+void UiBeginDialog(const char* caption, float width, float height)
+{
+    ImGui::SetNextWindowPos(ImVec2((800.0f - width) / 2.0f, (600.0f - height) / 2.0f), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
+    ImGui::SetNextWindowFocus();
+    ImGui::Begin(caption, nullptr,
+                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
+}
+
+void UiEndDialog() { ImGui::End(); }
+
+void UiText(const std::string& text) { ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size()); }
+
+void UiBeginGroup(const char* title)
+{
+    ImGui::Spacing();
+    ImGui::TextDisabled("%s", title);
+    ImGui::Separator();
+    ImGui::Indent(8.0f);
+}
+
+void UiEndGroup()
+{
+    ImGui::Unindent(8.0f);
+    ImGui::Spacing();
+}
+
+void UiSameLine(float offset) { ImGui::SameLine(offset); }
+
+void UiButtonRow(int buttons)
+{
+    // Right-aligned on the dialog's last line.
+    float width = 98.0f * static_cast<float>(buttons);
+    ImGui::SetCursorPos(ImVec2(ImGui::GetWindowWidth() - width - 8.0f,
+                               ImGui::GetWindowHeight() - ImGui::GetFrameHeight() - 10.0f));
+}
+
+bool UiButton(const char* label, bool isDefault, bool isCancel, bool enabled)
+{
+    ImGui::BeginDisabled(!enabled);
+    bool pressed = ImGui::Button(label, ImVec2(90.0f, 0.0f));
+    ImGui::EndDisabled();
+    if (!enabled)
+        return false;
+    // Enter presses the default button and Esc the cancel button, unless a text field has them.
+    if (!ImGui::GetIO().WantTextInput) {
+        if (isDefault && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
+            pressed = true;
+        if (isCancel && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+            pressed = true;
+    }
+    return pressed;
+}
+
+bool UiComboBox(const char* label, const std::vector<std::string>& items, int* selected, bool enabled)
+{
+    bool changed = false;
+    ImGui::BeginDisabled(!enabled);
+    const char* preview = (*selected >= 0 && *selected < static_cast<int>(items.size())) ? items[*selected].c_str() : "";
+    ImGui::SetNextItemWidth(-10.0f);  // to the dialog's right edge
+    if (ImGui::BeginCombo(label, preview)) {
+        changed = SelectableRows(items, selected);
+        ImGui::EndCombo();
+    }
+    ImGui::EndDisabled();
+    return changed && enabled;
+}
+
+bool UiListBox(const char* label, const std::vector<std::string>& items, int* selected, int rows, bool enabled)
+{
+    bool changed = false;
+    ImGui::BeginDisabled(!enabled);
+    float h = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(rows > 0 ? rows : 1) +
+              ImGui::GetStyle().FramePadding.y * 2.0f;
+    if (ImGui::BeginListBox(label, ImVec2(-10.0f, h))) {
+        changed = SelectableRows(items, selected);
+        ImGui::EndListBox();
+    }
+    ImGui::EndDisabled();
+    return changed && enabled;
+}
+
+bool UiRadioButton(const char* label, bool active, bool enabled)
+{
+    ImGui::BeginDisabled(!enabled);
+    bool pressed = ImGui::RadioButton(label, active);
+    ImGui::EndDisabled();
+    return pressed && enabled;
+}
+
+bool UiCheckBox(const char* label, bool* value, bool enabled)
+{
+    ImGui::BeginDisabled(!enabled);
+    bool changed = ImGui::Checkbox(label, value);
+    ImGui::EndDisabled();
+    return changed && enabled;
+}
+
+bool UiTextField(const char* label, char* buf, size_t size, bool enabled)
+{
+    ImGui::BeginDisabled(!enabled);
+    ImGui::SetNextItemWidth(-10.0f);
+    bool changed = ImGui::InputText(label, buf, size);
+    ImGui::EndDisabled();
+    return changed && enabled;
+}
+
+// ---- Message boxes ----
+
+UiMessageBoxState::UiMessageBoxState(std::string caption, std::string text, UiIcon icon, std::vector<std::string> buttons,
+                                     int defaultButton)
+    : m_Caption(std::move(caption)), m_Text(std::move(text)), m_Icon(icon), m_Buttons(std::move(buttons)),
+      m_iDefault(defaultButton)
+{
+    if (m_Buttons.empty())
+        m_Buttons.push_back("OK");
+    if (m_iDefault < 0 || m_iDefault >= static_cast<int>(m_Buttons.size()))
+        m_iDefault = 0;
+}
+
+void UiMessageBoxState::Press(int button)
+{
+    if (button >= 0 && button < static_cast<int>(m_Buttons.size()))
+        m_iAnswer = button + 1;
+}
+
+void UiMessageBoxState::Cancel() { m_iAnswer = static_cast<int>(m_Buttons.size()); }
+
+std::string UiMessageBoxState::Title() const
+{
+    const char* word = m_Icon == UI_ICON_ERROR ? "Error" : m_Icon == UI_ICON_WARNING ? "Warning" : nullptr;
+    if (!word)
+        return m_Caption;
+    return m_Caption.empty() ? std::string(word) : m_Caption + " - " + word;
+}
+
+int UiMessageBoxView(UiMessageBoxState& box)
+{
+    // The box grows with its text: one line of the layer's font a line of text.
+    int lines = 1;
+    for (char c : box.m_Text) lines += c == '\n';
+    float h = 90.0f + 18.0f * static_cast<float>(lines);
+    UiBeginDialog(box.Title().c_str(), 420.0f, h > 560.0f ? 560.0f : h);
+    ImVec4 colour = box.m_Icon == UI_ICON_ERROR     ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f)
+                  : box.m_Icon == UI_ICON_WARNING   ? ImVec4(1.0f, 0.8f, 0.3f, 1.0f)
+                                                    : ImVec4(0.9f, 0.9f, 0.9f, 1.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    UiText(box.m_Text);
+    ImGui::PopStyleColor();
+    UiButtonRow(static_cast<int>(box.m_Buttons.size()));
+    for (size_t i = 0; i < box.m_Buttons.size(); ++i) {
+        if (i > 0)
+            UiSameLine();
+        bool last = i + 1 == box.m_Buttons.size();
+        if (UiButton(box.m_Buttons[i].c_str(), static_cast<int>(i) == box.m_iDefault, last))
+            box.Press(static_cast<int>(i));
+    }
+    UiEndDialog();
+    return box.Answer();
+}
+
+int UiMessageBox(const char* caption, const char* text, UiIcon icon)
+{
+    UINT type = MB_OK | (icon == UI_ICON_ERROR     ? MB_ICONERROR
+                         : icon == UI_ICON_WARNING ? MB_ICONWARNING
+                         : icon == UI_ICON_INFORMATION ? MB_ICONINFORMATION
+                                                       : 0);
+    // Recorded for tests, or nothing to draw on yet (start-up): the platform's own box.
+    if (WinMessageBoxesRecorded() || !UiGetDevice() || !WinGetMainWindow()) {
+        WinMessageBox(nullptr, text, caption, type);
+        return 1;
+    }
+    UiMessageBoxState box(caption ? caption : "", text ? text : "", icon);
+    int r = UiRunModal([&box] { return UiMessageBoxView(box); });
+    return r == UI_CLOSED ? 1 : r;
+}

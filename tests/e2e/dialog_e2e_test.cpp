@@ -1,0 +1,71 @@
+// The dialog layer drawn by the OpenGL device offscreen: the device dialog over the game's frame,
+// saved as dialog_e2e_device.png in the data folder for a person to look at; the test checks
+// the backdrop, the dialog's frame, its caption and its buttons.
+#include <gtest/gtest.h>
+
+#include "engine/app.h"
+#include "engine/framework.h"
+#include "platform/ui/ui.h"
+#include "tests/support/driver.h"
+
+namespace {
+struct Px {
+    int r, g, b;
+};
+Px At(const std::vector<uint8_t>& f, int x, int y)
+{
+    const uint8_t* p = f.data() + (static_cast<size_t>(y) * 800 + x) * 4;
+    return {p[0], p[1], p[2]};
+}
+int CountBright(const std::vector<uint8_t>& f, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            Px p = At(f, x, y);
+            n += p.r > 190 && p.g > 190 && p.b > 190;
+        }
+    return n;
+}
+}  // namespace
+
+TEST(DialogE2E, TheDeviceDialogIsDrawnOverTheDimmedFrame)
+{
+    GameDriver d;
+    DriverOptions o;
+    o.nullDevice = false;
+    ASSERT_TRUE(d.Start(o));
+    g_dwClearColour = 0xFF3366CC;
+    ASSERT_TRUE(d.RunFrame(0.02));
+    UiSetDevice(g_App.m_pDevice);
+    CDeviceDialog dlg(g_App.m_aAdapters, g_App.m_iAdapterCount, g_App.m_iAdapter, g_App.m_bWindowed);
+    EXPECT_EQ(UiDrawOnce([&dlg] { return DrawDeviceDialog(dlg); }), 0) << "open until a button is pressed";
+    std::vector<uint8_t> f;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(d.ReadFrame(&f, &w, &h));
+    ASSERT_EQ(w, 800u);
+    ASSERT_EQ(h, 600u);
+    EXPECT_TRUE(d.SaveFramePng("dialog_e2e_device.png"));
+
+    // Around the dialog: the game's frame, dimmed.
+    for (int y : {10, 590}) {
+        Px p = At(f, 20, y);
+        EXPECT_NEAR(p.r, 0x33 * 0x60 / 255, 3) << y;
+        EXPECT_NEAR(p.g, 0x66 * 0x60 / 255, 3) << y;
+        EXPECT_NEAR(p.b, 0xCC * 0x60 / 255, 3) << y;
+    }
+    // The dialog, 380 x 250 in the middle: a dark body, a blue caption bar with its text.
+    Px body = At(f, 300, 410);
+    EXPECT_LT(body.r + body.g + body.b, 60);
+    Px bar = At(f, 580, 183);
+    EXPECT_GT(bar.b, bar.r + 40) << "the caption bar";
+    EXPECT_GT(CountBright(f, 212, 176, 400, 193), 30) << "\"Select Device\" in the caption";
+    // The rows of the two groups and the buttons carry text.
+    EXPECT_GT(CountBright(f, 212, 195, 590, 380), 200);
+    EXPECT_GT(CountBright(f, 380, 390, 590, 424), 20) << "OK and Cancel";
+    // Outside the dialog nothing of it.
+    EXPECT_EQ(CountBright(f, 0, 0, 800, 170), 0);
+    EXPECT_EQ(CountBright(f, 0, 430, 800, 600), 0);
+    UiSetDevice(nullptr);
+    d.Stop();
+}

@@ -1,0 +1,142 @@
+// The framework's Direct3D conveniences against values worked out by hand.
+#include <cmath>
+
+#include "engine/d3d_helpers.h"
+#include "engine/sprite_device.h"
+#include "platform/win/sdl/messages.h"
+#include "scene_fixture.h"
+
+namespace {
+void ExpectMatrix(const D3DXMATRIX& m, const float (&want)[16], float tol = 1e-5f)
+{
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i / 4][i % 4], want[i], tol) << "element " << i;
+}
+}  // namespace
+
+TEST(D3dHelpers, MaterialAndLight)
+{
+    D3DMATERIAL8 m;
+    InitMaterial(m, 0.5f, 0.25f, 1.0f, 0.75f);
+    EXPECT_EQ(m.Diffuse.g, 0.25f);
+    EXPECT_EQ(m.Ambient.a, 0.75f);
+    EXPECT_EQ(m.Specular.r, 0.0f);
+    EXPECT_EQ(m.Power, 0.0f);
+    D3DLIGHT8 l;
+    InitLight(l, D3DLIGHT_DIRECTIONAL, 3.0f, 0.0f, 4.0f);
+    EXPECT_EQ(l.Type, D3DLIGHT_DIRECTIONAL);
+    EXPECT_NEAR(l.Direction.x, 0.6f, 1e-6f);
+    EXPECT_NEAR(l.Direction.z, 0.8f, 1e-6f);
+    EXPECT_EQ(l.Position.x, 3.0f);
+    EXPECT_EQ(l.Range, 1000.0f);
+    EXPECT_EQ(l.Diffuse.a, 0.0f);
+}
+
+// The trackball at (600, 300) of 800x600: x 0.5, y 0 lies on the sphere at z = sqrt(0.75); the
+// rotation is 30 degrees about -y.
+TEST(D3dHelpers, TrackballRotation)
+{
+    D3DXQUATERNION c = TrackballRotation(400, 300, 800, 600, 1.0f);
+    EXPECT_EQ(c, D3DXQUATERNION(0, 0, 0, 1)) << "identity at the centre";
+    D3DXQUATERNION q = TrackballRotation(600, 300, 800, 600, 1.0f);
+    EXPECT_NEAR(q.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(q.y, -0.258819f, 1e-5f);
+    EXPECT_NEAR(q.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(q.w, 0.965926f, 1e-5f);
+    // Far out the point rides the hyperbola: at (800, 300) x is 1, z = 1/2, and the half angle's
+    // sine is |(0,0,1) - (1,0,0.5)| / 2.
+    D3DXQUATERNION h = TrackballRotation(800, 300, 800, 600, 1.0f);
+    float s = std::sqrt(1.25f) / 2.0f;
+    EXPECT_NEAR(std::sqrt(h.x * h.x + h.y * h.y + h.z * h.z), s, 1e-5f);
+}
+
+TEST(D3dHelpers, ArcBallRotatesAndTranslates)
+{
+    ArcBall a;
+    a.SetWindow(800, 600, 1.0f);
+    D3DXVECTOR3 rim = a.ScreenToVector(800, 0);
+    EXPECT_NEAR(rim.x, 0.707107f, 1e-5f) << "beyond the ball, onto its rim";
+    EXPECT_NEAR(rim.y, 0.707107f, 1e-5f);
+    EXPECT_EQ(rim.z, 0.0f);
+    // A drag from the centre to the right edge: a quarter arc, twice that as the rotation.
+    EXPECT_TRUE(a.HandleMouseMessages(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MakeMouseLParam(400, 300)));
+    EXPECT_TRUE(a.IsBeingDragged());
+    EXPECT_TRUE(a.HandleMouseMessages(nullptr, WM_MOUSEMOVE, MK_LBUTTON, MakeMouseLParam(800, 300)));
+    const float halfTurnY[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    ExpectMatrix(*a.GetRotationMatrix(), halfTurnY);
+    EXPECT_TRUE(a.HandleMouseMessages(nullptr, WM_LBUTTONUP, 0, MakeMouseLParam(800, 300)));
+    EXPECT_FALSE(a.IsBeingDragged());
+    ExpectMatrix(*a.GetRotationMatrix(), halfTurnY);  // the release keeps it
+    // Right button: 80 pixels right moves x by 2 x 80 / 800.
+    a.HandleMouseMessages(nullptr, WM_RBUTTONDOWN, MK_RBUTTON, MakeMouseLParam(400, 300));
+    a.HandleMouseMessages(nullptr, WM_MOUSEMOVE, MK_RBUTTON, MakeMouseLParam(480, 300));
+    EXPECT_NEAR(a.GetTranslationMatrix()->_41, 0.2f, 1e-6f);
+    EXPECT_NEAR(a.GetTranslationDeltaMatrix()->_41, 0.2f, 1e-6f);
+    // Middle button: 60 pixels up moves z by 5 x 60 / 600.
+    a.HandleMouseMessages(nullptr, 0x0207, MK_MBUTTON, MakeMouseLParam(480, 300));
+    a.HandleMouseMessages(nullptr, WM_MOUSEMOVE, MK_MBUTTON, MakeMouseLParam(480, 240));
+    EXPECT_NEAR(a.GetTranslationMatrix()->_43, 0.5f, 1e-6f);
+    EXPECT_NEAR(a.GetTranslationMatrix()->_41, 0.2f, 1e-6f);
+    EXPECT_FALSE(a.HandleMouseMessages(nullptr, WM_KEYDOWN, 0, 0));
+}
+
+TEST(D3dHelpers, ViewCameraMatrices)
+{
+    ViewCamera cam;
+    // The defaults: at the origin looking down +z; a quarter-turn field of view, aspect 1, 1-1000.
+    const float ident[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ExpectMatrix(cam.m_matView, ident);
+    const float proj[16] = {2.414214f, 0, 0, 0, 0, 2.414214f, 0, 0, 0, 0, 1000.0f / 999.0f, 1, 0, 0, -1000.0f / 999.0f, 0};
+    ExpectMatrix(cam.m_matProj, proj);
+    EXPECT_NEAR(cam.m_vCross.x, -1.0f, 1e-6f);
+    // Five back from the origin: the view moves the world five forward; the billboard is plain.
+    cam.SetViewParams(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
+    const float back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};
+    ExpectMatrix(cam.m_matView, back);
+    ExpectMatrix(cam.m_matBillboard, ident);
+    // Looking along +x from (1, 2, 3): x' = -z, z' = x; the billboard is the inverse turn.
+    cam.SetViewParams(D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(2, 2, 3), D3DXVECTOR3(0, 1, 0));
+    const float alongX[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 3, -2, -1, 1};
+    ExpectMatrix(cam.m_matView, alongX);
+    const float bill[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    ExpectMatrix(cam.m_matBillboard, bill);
+}
+
+TEST(D3dHelpers, CubeMapViews)
+{
+    const float plusY[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    ExpectMatrix(GetCubeMapViewMatrix(2), plusY);
+    const float minusX[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    ExpectMatrix(GetCubeMapViewMatrix(1), minusX);
+    const float ident[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ExpectMatrix(GetCubeMapViewMatrix(4), ident);
+}
+
+class ColourKeyTest : public SceneTest {};
+
+// The A1R5G5B5 key from (255, 0, 255) carries the alpha bit: 0xFC1F goes, 0x7C1F stays.
+TEST_F(ColourKeyTest, KeysInEachFormat)
+{
+    EXPECT_EQ(ColourKeyInFormat(D3DFMT_A1R5G5B5, 0xFFFF00FF), 0xFC1Fu);
+    EXPECT_EQ(ColourKeyInFormat(D3DFMT_A4R4G4B4, 0xFFFF00FF), 0xFF0Fu);
+    EXPECT_EQ(ColourKeyInFormat(D3DFMT_A8R8G8B8, 0xFFFF00FF), 0xFFFF00FFu);
+    GfxTexture* t = nullptr;
+    // On a texture: the key's texels go, the same colour with another alpha stays.
+    ASSERT_EQ(SprCreateTexture(m_pDevice, 2, 1, D3DFMT_A8R8G8B8, &t), S_OK);
+    uint8_t* bits = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(SprLockTexture(t, &bits, &pitch), S_OK);
+    const uint32_t px[2] = {0xFFFF00FF, 0x7FFF00FF};
+    std::memcpy(bits, px, 8);
+    SprUnlockTexture(t);
+    EXPECT_EQ(SetTextureColourKey(t, 0xFFFF00FF), S_OK);
+    ASSERT_EQ(SprLockTexture(t, &bits, &pitch), S_OK);
+    uint32_t out[2];
+    std::memcpy(out, bits, 8);
+    SprUnlockTexture(t);
+    EXPECT_EQ(out[0], 0u);
+    EXPECT_EQ(out[1], 0x7FFF00FFu);
+    SprReleaseTexture(&t);
+    ASSERT_EQ(SprCreateTexture(m_pDevice, 2, 2, D3DFMT_R5G6B5, &t), S_OK);
+    EXPECT_EQ(SetTextureColourKey(t, 0), E_FAIL) << "no key in other formats";
+    SprReleaseTexture(&t);
+}
