@@ -97,21 +97,22 @@ bool StepAttribute(int columnBase, int slot, bool bRaise, bool bRefresh)
     float& v = g_aSquad[team][slot].m_afAttribute[c.m_iAttribute];
     if (!std::isfinite(v))
         return false;
-    // Limits are compared half a step wide, so a value a rounding away from its limit counts
-    // as on it: a raise from the minimum and two lowers can never return more than was paid.
-    const float half = c.m_fStep * 0.5f;
+    // Limits are compared with a thousandth of a step to spare, so a value a rounding away from
+    // its limit counts as on it: a raise from the minimum and two lowers never return more than
+    // was paid. Values also land on whole steps, so no drift builds up.
+    const float slack = c.m_fStep * 0.001f;
     bool bChanged = false;
     if (bRaise) {
-        if (v < c.m_fMax - half) {
+        if (v < c.m_fMax - slack) {
             float nv = OnStep(c, (double)v + c.m_fStep);
-            v = nv > c.m_fMax - half ? c.m_fMax : nv;
+            v = nv > c.m_fMax - slack ? c.m_fMax : nv;
             g_aiAbilityPoints[team] -= POINTS_PER_STEP;
             bChanged = true;
         }
     } else {
-        if (v > c.m_fMin + half) {
+        if (v > c.m_fMin + slack) {
             float nv = OnStep(c, (double)v - c.m_fStep);
-            v = nv < c.m_fMin + half ? c.m_fMin : nv;
+            v = nv < c.m_fMin + slack ? c.m_fMin : nv;
             g_aiAbilityPoints[team] += POINTS_PER_STEP;
             bChanged = true;
         }
