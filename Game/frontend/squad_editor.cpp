@@ -98,10 +98,11 @@ void LoadKitPicture(bool bReload)
         ReloadSpriteTexture(SQUAD_KIT_PICTURE, path);
         return;
     }
-    // The preview is the kit's front, a strip of the texture the players wear.
+    // The preview is the middle of the shirt's front (collar, V neck, stripes or hoops) taken
+    // from the texture the players wear, whose front runs down the middle of its top half.
     g_iSpriteTexWidth = 512;
     g_iSpriteTexHeight = 512;
-    LoadSpriteImage(SQUAD_KIT_PICTURE, 707.0f, 119.0f, 64.0f, 200.0f, path, *MakeRect(92.0f, 70.0f, 156.0f, 270.0f), 0);
+    LoadSpriteImage(SQUAD_KIT_PICTURE, 707.0f, 119.0f, 64.0f, 200.0f, path, *MakeRect(224.0f, 0.0f, 288.0f, 200.0f), 0);
 }
 
 void ShowContinue(int text, bool bClickable, float y = 567.0f)

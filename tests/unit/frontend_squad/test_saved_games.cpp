@@ -331,3 +331,33 @@ TEST_F(SavedGameTest, SavingAgainReplacesTheFile)
 }
 
 }  // namespace
+
+// ---- A real match, not a hand-made state ----
+
+#include "tests/unit/matchsim/headless_match.h"
+
+namespace {
+
+class SavedRealMatchTest : public FrontendTest {};
+
+TEST_F(SavedRealMatchTest, EveryMomentOfAMatchSavesAndLoadsBack)
+{
+    // Whatever the simulation leaves in the globals at any moment must pass the reader's checks,
+    // or a player could save a game that never loads.
+    headless::SetUpMatch(5, 10);
+    ListFixtureKits();
+    int turn = 0, checked = 0;
+    for (int step = 0; step < 40000 && g_iMatchState != STATE_FULL_TIME; ++step) {
+        headless::Step(&turn);
+        if (step % 97 != 0)
+            continue;
+        FillSaveHeader(&g_SaveHeader, 1, 1, g_iGameMode);
+        std::vector<uint8_t> a = Written();
+        ASSERT_TRUE(ReadSavedGame(a.data(), a.size())) << "step " << step << ": " << g_szSavedGameError;
+        ASSERT_EQ(Written(), a) << "step " << step;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+}  // namespace
