@@ -129,14 +129,19 @@ void ShowPartnerLeft()
 void StartMatch(bool bFull)
 {
     g_bLoadOnStart = 0;
+    // Whatever set a kit (a team file, the peer), the match only ever gets a listed one.
+    for (int t = 0; t < 2; ++t)
+        if (!IsValidKit(g_aiTeamKit[t]))
+            g_aiTeamKit[t] = IsValidKit(t) ? t : 0;
     CopySquadToPitch(0, 0);
     if (bFull) {
         if (g_iHumanPlayers <= 1) {
             ApplyComputerFormation(1, 1);
             SpendComputerPoints(1, 1);
         }
-        // Two sides in one kit cannot be told apart: team B takes the next kit, whoever chose.
-        if (g_iKitCount > 1 && g_aiTeamKit[1] == g_aiTeamKit[0])
+        // Two sides in one kit cannot be told apart: team B takes the next kit, whoever on this
+        // machine chose it (a network match keeps the kits both machines agreed on).
+        if (!g_bNetworkGame && g_iKitCount > 1 && g_aiTeamKit[1] == g_aiTeamKit[0])
             g_aiTeamKit[1] = (g_aiTeamKit[1] + 1) % g_iKitCount;
     }
     CopySquadToPitch(1, 1);
