@@ -298,4 +298,40 @@ TEST_F(SquadFlowE2E, TheLoadScreenPicksAGoodSlotAndRefusesADamagedOne)
         std::filesystem::remove("saves/sav" + std::to_string(slot) + ".sav");
 }
 
+TEST_F(SquadFlowE2E, BenchSwapsNeedASelectionAndKeepersSwapOnlyWithKeepers)
+{
+    Open();
+    auto names = [] {
+        std::vector<std::string> v;
+        for (int s = 0; s < SQUAD_SIZE; ++s)
+            v.push_back(g_aSquad[0][s].m_szName);
+        return v;
+    };
+    ASSERT_EQ(g_aSquad[0][11].m_iRole, ROLE_GOALKEEPER) << "the bench's first man is the spare keeper";
+    ASSERT_NE(g_aSquad[0][12].m_iRole, ROLE_GOALKEEPER);
+    const std::vector<std::string> start = names();
+    ClickSprite(SQUAD_MARKER_FIRST + 12);   // nobody selected
+    EXPECT_EQ(names(), start);
+    ClickSprite(SQUAD_MARKER_FIRST + 0);    // the keeper
+    ClickSprite(SQUAD_MARKER_FIRST + 12);   // an outfield substitute: no
+    EXPECT_EQ(names(), start);
+    ClickSprite(SQUAD_MARKER_FIRST + 11);   // the spare keeper: yes
+    EXPECT_EQ(names()[0], start[11]);
+    EXPECT_EQ(names()[11], start[0]);
+    EXPECT_EQ(g_aSquad[0][0].m_iRole, ROLE_GOALKEEPER);
+}
+
+TEST_F(SquadFlowE2E, AnEmptyKitListKeepsKitNought)
+{
+    SetKitList(nullptr, 0);
+    g_aiTeamKit[0] = 7;
+    Open();
+    EXPECT_EQ(g_aiTeamKit[0], 0);
+    ClickSprite(SQUAD_KIT_NEXT);
+    EXPECT_EQ(g_aiTeamKit[0], 0);
+    ClickSprite(SQUAD_KIT_PREVIOUS);
+    EXPECT_EQ(g_aiTeamKit[0], 0);
+    ScanKitFiles();
+}
+
 }  // namespace
