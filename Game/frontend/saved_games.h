@@ -44,7 +44,7 @@ struct SavedGameBlock {
     uint32_t m_uOffset;
     uint32_t m_uBytes;
 };
-extern const SavedGameBlock g_aSavedGameBlocks[SAVED_GAME_BLOCKS];
+extern const SavedGameBlock* const g_aSavedGameBlocks;   // SAVED_GAME_BLOCKS of them
 
 // Why the last read was refused ("" after a success).
 extern char g_szSavedGameError[200];
