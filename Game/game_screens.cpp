@@ -15,7 +15,10 @@
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_match.h"
 #include "Game/multi/net_session.h"
-#include "Game/multi/net_setup_screen.h"
+#include "Game/frontend/net_setup_screen.h"
+#include "Game/frontend/saved_games.h"
+#include "Game/frontend/saved_teams.h"
+#include "Game/frontend/squad_editor.h"
 
 void RegisterGameScreens()
 {
@@ -45,4 +48,9 @@ void RegisterGameScreens()
     // The overlays over the match.
     RegisterScreenBuilder(SCREEN_PAUSE, ShowPauseMenu);
     RegisterScreenBuilder(SCREEN_FULLOPTIONS, ShowFullOptionsScreen);
+    g_MatchScreenHooks.pfnLoadGame = LoadGameHook;
+    RegisterScreenBuilder(SCREEN_SQUAD, ShowSquadScreen);
+    RegisterScreenBuilder(SCREEN_LOADGAME, ShowLoadGameScreen);
+    RegisterScreenBuilder(SCREEN_SAVETEAM, ShowSaveTeamScreen);
+    RegisterScreenBuilder(SCREEN_LOADTEAM, ShowLoadTeamScreen);
 }

@@ -4,7 +4,7 @@
 #include "engine/core/texts.h"
 #include "engine/interface_items.h"
 #include "Game/frontend/competition_screens.h"
-#include "Game/frontend/kit_scan.h"
+#include "Game/frontend/squad_rules.h"
 #include "Game/frontend/match_options.h"
 #include "Game/frontend/menu_screen.h"
 #include "Game/match/sim/competition.h"

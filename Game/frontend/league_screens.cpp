@@ -10,7 +10,7 @@
 #include "engine/sound.h"
 #include "Game/frontend/competition_screens.h"
 #include "Game/frontend/confirm_box.h"
-#include "Game/frontend/kit_scan.h"
+#include "Game/frontend/squad_rules.h"
 #include "Game/frontend/league.h"
 #include "Game/frontend/match_options.h"
 #include "Game/frontend/menu_screen.h"

@@ -513,3 +513,53 @@ bool ReadTeamNames(const uint8_t* data, size_t size)
     Accept();
     return true;
 }
+
+// ---- LeagueTableRow -----------------------------------------------------------------------------
+
+void WriteLeagueTableRow(const LeagueTableRow& r, uint8_t* out)
+{
+    using namespace LeagueTableRowOfs;
+    PutI32(out + Position, r.m_iPosition);
+    PutI32(out + Played, r.m_iPlayed);
+    PutI32(out + Won, r.m_iWon);
+    PutI32(out + Drawn, r.m_iDrawn);
+    PutI32(out + Lost, r.m_iLost);
+    PutI32(out + GoalsFor, r.m_iGoalsFor);
+    PutI32(out + GoalsAgainst, r.m_iGoalsAgainst);
+    PutI32(out + Points, r.m_iPoints);
+    PutI32(out + GoalDiff, r.m_iGoalDiff);
+    memcpy(out + TeamName, r.m_szTeamName, LEAGUE_TEAM_NAME_SIZE);
+}
+
+void DecodeLeagueTableRow(const uint8_t* in, LeagueTableRow* pOut)
+{
+    using namespace LeagueTableRowOfs;
+    LeagueTableRow& r = *pOut;
+    r.m_iPosition = GetI32(in + Position);
+    r.m_iPlayed = GetI32(in + Played);
+    r.m_iWon = GetI32(in + Won);
+    r.m_iDrawn = GetI32(in + Drawn);
+    r.m_iLost = GetI32(in + Lost);
+    r.m_iGoalsFor = GetI32(in + GoalsFor);
+    r.m_iGoalsAgainst = GetI32(in + GoalsAgainst);
+    r.m_iPoints = GetI32(in + Points);
+    r.m_iGoalDiff = GetI32(in + GoalDiff);
+    memcpy(r.m_szTeamName, in + TeamName, LEAGUE_TEAM_NAME_SIZE);
+}
+
+bool ValidateLeagueTableRow(const LeagueTableRow& r)
+{
+    static const char* const kRec = "league table row";
+    if (!InRange(r.m_iPosition, 0, LEAGUE_TEAMS - 1))
+        return Refuse(kRec, "position", r.m_iPosition);
+    const int32_t counters[] = {r.m_iPlayed, r.m_iWon, r.m_iDrawn, r.m_iLost,
+                                r.m_iGoalsFor, r.m_iGoalsAgainst, r.m_iPoints};
+    for (int32_t c : counters)
+        if (!InRange(c, 0, COUNTER_LIMIT))
+            return Refuse(kRec, "counter", c);
+    if (!InRange(r.m_iGoalDiff, -COUNTER_LIMIT, COUNTER_LIMIT))
+        return Refuse(kRec, "goal difference", r.m_iGoalDiff);
+    if (!IsTerminated(r.m_szTeamName, LEAGUE_TEAM_NAME_SIZE))
+        return Refuse(kRec, "name (no terminator)", 0);
+    return true;
+}

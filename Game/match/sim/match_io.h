@@ -14,6 +14,7 @@
 #include "Game/match/sim/match_records.h"
 #include "engine/core/bytes.h"
 #include "Game/match/sim/squads.h"
+#include "Game/match/sim/competition.h"
 
 constexpr size_t MATCH_PLAYERS_BYTES = MATCH_PLAYER_BYTES * MATCH_PLAYERS;   // 5720
 constexpr size_t SQUAD_TEAM_BYTES = SQUAD_PLAYER_BYTES * SQUAD_SIZE;         // 4608
@@ -46,6 +47,10 @@ namespace PlayerStatsOfs {
 constexpr size_t TacklesWon = 0, TacklesFailed = 4, Dispossessed = 8, TacklesEvaded = 12,
                  FoulsCommitted = 16, FoulsSuffered = 20, Passes = 24, GoodPasses = 36,
                  Shots = 48, Goals = 52, Possession = 56;
+}
+namespace LeagueTableRowOfs {
+constexpr size_t Position = 0, Played = 4, Won = 8, Drawn = 12, Lost = 16, GoalsFor = 20,
+                 GoalsAgainst = 24, Points = 28, GoalDiff = 32, TeamName = 36;
 }
 namespace SquadPlayerOfs {
 constexpr size_t Attribute = 0, Role = 76, Wide = 80, Side = 84, FormationX = 88,
@@ -89,3 +94,9 @@ void WriteSquadTable(uint8_t* out);
 bool ReadSquadTable(const uint8_t* data, size_t size);
 void WriteTeamNames(uint8_t* out);
 bool ReadTeamNames(const uint8_t* data, size_t size);
+
+// One league table row (48 bytes): the position 0-15, counters within reason, the name
+// terminated within its 12 bytes.
+void WriteLeagueTableRow(const LeagueTableRow& rec, uint8_t* out);
+void DecodeLeagueTableRow(const uint8_t* in, LeagueTableRow* pOut);
+bool ValidateLeagueTableRow(const LeagueTableRow& rec);

@@ -54,6 +54,7 @@ const FormatCase kFormats[] = {
     {392, 392, "d"},      // load-game slot number
     {396, 396, "d"},      // save-team slot number
     {400, 400, "d"},      // load-team slot number
+    {401, 401, "s"},      // a failed save: the slot's description
     {433, 437, "s"},      // phase line with a team name
     {438, 439, "ds"},     // selected player: number, name
     {447, 456, "s"},      // restart banners with a team name

@@ -2,7 +2,7 @@
 // connect wizard and the staging area); then both machines show the same settings, either player
 // may change them and each change reaches the other machine at once; the guest says it is ready,
 // the host starts, and both go on to the squad editor. Its texts are the program's own, in English.
-#include "Game/multi/net_setup_screen.h"
+#include "Game/frontend/net_setup_screen.h"
 
 #include <cstdio>
 
@@ -10,6 +10,7 @@
 #include "engine/interface_items.h"
 #include "engine/screens.h"
 #include "engine/text_entry.h"
+#include "Game/frontend/squad_rules.h"
 #include "Game/match/sim/competition.h"
 #include "Game/match/sim/match_clock.h"
 #include "Game/match/sim/match_frame.h"
@@ -18,9 +19,6 @@
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_session.h"
 #include "platform/win/wintypes.h"
-
-// The kit list is the squad rules' (the front end); absent, the set-up keeps the last list.
-void ScanKitFiles() __attribute__((weak));
 
 namespace {
 
@@ -247,8 +245,7 @@ int ShowNetSetupScreen()
     SetLabel(ITEM_SWAP, 420.0f, 190.0f, 0, ":", ALIGN_LEFT);
     SetLabel(ITEM_START, 400.0f, 230.0f, 0, "START MATCH", ALIGN_CENTRE);
     SetLabel(ITEM_RETURN, 707.0f, 567.0f, 0, "Return", ALIGN_CENTRE);
-    if (ScanKitFiles)
-        ScanKitFiles();
+    ScanKitFiles();
     g_bInMatch = 0;
     if (g_bIsHost)
         ShowAwaiting();
