@@ -10,7 +10,12 @@
 #include "Game/frontend/options_screens.h"
 #include "Game/frontend/pause_menu.h"
 #include "Game/frontend/title_screen.h"
+#include "Game/match/match_camera.h"
+#include "Game/match/match_hud.h"
+#include "Game/match/match_markers.h"
 #include "Game/match/match_pieces.h"
+#include "Game/match/match_save_links.h"
+#include "Game/frontend/save_slots.h"
 #include "Game/match/match_screen.h"
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_match.h"
@@ -20,8 +25,36 @@
 #include "Game/frontend/saved_teams.h"
 #include "Game/frontend/squad_editor.h"
 
+namespace {
+
+static_assert(TICKER_EVENTS == TICKER_EVENT_FLAGS, "the saved game carries every ticker flag");
+
+bool SaveFromPauseMenu(int slot) { return SaveGame(slot) != 0; }
+const char* SlotText(int slot) { return (slot >= 0 && slot < SAVE_SLOTS) ? g_aszSlotText[slot] : ""; }
+
+// The saved game's share of the match screen's pieces.
+void LinkMatchPieces()
+{
+    g_MatchSaveLinks.pfLookAtTarget = &g_vLookAtTarget.x;
+    g_MatchSaveLinks.pfEyeTarget = &g_vEyeTarget.x;
+    g_MatchSaveLinks.pfPickPoint = &g_vPickPoint.x;
+    g_MatchSaveLinks.pbBallMarkerShown = &g_bBallMarkerShown;
+    g_MatchSaveLinks.pabTickerEventShown = g_abTickerEventShown;
+    g_MatchSaveLinks.pbInfoPanelShown = &g_bInfoPanelShown;
+    g_MatchSaveLinks.pfInfoPanelX = &g_fInfoPanelX;
+    g_MatchSaveLinks.pfInfoPanelY = &g_fInfoPanelY;
+    g_PauseMenuHooks.pfnSaveGame = SaveFromPauseMenu;
+    g_PauseMenuHooks.pfnScanSaveSlots = ScanSaveSlots;
+    g_PauseMenuHooks.pfnSlotText = SlotText;
+    g_PauseMenuHooks.pfnCameraResetView = CameraResetView;
+    g_PauseMenuHooks.pfnHideInfoPanel = HideInfoPanel;
+}
+
+}  // namespace
+
 void RegisterGameScreens()
 {
+    LinkMatchPieces();
     g_MatchScreenHooks.pfnInstallSinks = InstallMatchPieces;
     g_pfnLoopPassHook = PumpNetInbox;
     g_pfnRefreshNetSetup = RefreshNetSetupScreen;
