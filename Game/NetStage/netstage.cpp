@@ -116,8 +116,11 @@ HRESULT CNetStage::AttachPeer(knet::Peer* pPeer)
     m_bStageHost = 0;
     // A result may arrive before the dialog runs (the host cancels as we join): it must not be
     // forgotten when the dialog starts.
-    m_hrStageResult = 0;
-    m_bQuit = false;
+    {
+        std::lock_guard<std::mutex> lock(m_csQuit);
+        m_hrStageResult = 0;
+        m_bQuit = false;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_csStageData);
     m_bHostSlotsReady = false;
     return S_OK;
@@ -149,10 +152,15 @@ void CNetStage::Post(StageEvent ev)
     m_Events.push_back(std::move(ev));
 }
 
+// The first reason to end the stage is its result: a cancel that follows a rejection does not
+// turn the rejection into a cancel.
 void CNetStage::Quit(HRESULT result)
 {
+    std::lock_guard<std::mutex> lock(m_csQuit);
+    if (m_bQuit)
+        return;
     m_hrStageResult = result;
-    m_bQuit = true;
+    m_bQuit = true;   // after the result, so whoever sees the quit sees its reason
 }
 
 void CNetStage::Report(HRESULT hr, const char* what)

@@ -140,6 +140,7 @@ private:
     INetStageView* m_pView = nullptr;
     std::atomic<HRESULT> m_hrStageResult{0};
     std::atomic<bool> m_bQuit{false};
+    std::mutex m_csQuit;
     std::atomic<int> m_bStageActive{0};
     int m_bStageHost = 0;
     std::atomic<int> m_bSlotKnown{0};
