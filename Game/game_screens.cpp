@@ -17,6 +17,7 @@
 #include "Game/match/match_save_links.h"
 #include "Game/frontend/save_slots.h"
 #include "Game/match/match_screen.h"
+#include "Game/multi/net_dialogs.h"
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_match.h"
 #include "Game/multi/net_session.h"
@@ -60,6 +61,8 @@ void RegisterGameScreens()
     g_pfnRefreshNetSetup = RefreshNetSetupScreen;
     g_pfnNetHoldMessage = HoldNetMessageForMatch;
     InstallNetRandomTableSend();
+    g_pNetConnectView = NetConnectDialogs();
+    g_pNetStageView = NetStageDialog();
     RegisterScreenBuilder(SCREEN_NETSETUP, ShowNetSetupScreen);
     RegisterScreenBuilder(SCREEN_MATCH, ShowMatchScreen);
     RegisterScreenBuilder(SCREEN_GAMEMODE, ShowGameModeScreen);
