@@ -6,6 +6,7 @@
 // mouse would. Header-only so the benchmark can use it too.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -146,8 +147,19 @@ struct Counters {
     int lastPhase = -1;
     int goals = 0, throwIns = 0, corners = 0, goalKicks = 0, offsides = 0, fouls = 0;
     int lastState = 0;
+    int64_t planNs = 0;         // time spent in the computer's planning (both sides)
+    int planTurns = 0;
 };
 inline Counters g_Count;
+
+// The computer's turn for a side, its time counted (figures only; nothing depends on it).
+inline void TimedComputerTurn(int side)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    PlanComputerTurnFor(AiSideOf(side));
+    g_Count.planNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+    g_Count.planTurns++;
+}
 
 inline void InstallRecorders()
 {
@@ -158,7 +170,7 @@ inline void InstallRecorders()
     g_MatchSinks.pfnLoadLevelObjects = PlaceGoals;
     g_MatchSinks.pfnAdvanceEffects = AdvanceMorphs;
     // The computer opponent's steps of the turn cycle, as the game installs them.
-    g_MatchSinks.pfnPlanComputerTurn = PlanComputerTurn;
+    g_MatchSinks.pfnPlanComputerTurn = [] { TimedComputerTurn(TEAM_B); };
     g_MatchSinks.pfnExecuteQueuedPass = ExecuteQueuedPass;
     g_MatchSinks.pfnLandAllPlayers = LandAllPlayers;
 }
@@ -332,7 +344,7 @@ inline void Step(int* pTurn)
         if (g_iPhase == PHASE_A_PLANS) {
             (*pTurn)++;
             g_Count.turns[0]++;
-            PlanComputerTurnFor(AiSideOf(TEAM_A));
+            TimedComputerTurn(TEAM_A);
             EndTurn();
         } else if (g_iPhase == PHASE_B_PLANS && g_iPhase != g_Count.lastPhase) {
             (*pTurn)++;

@@ -846,8 +846,8 @@ TEST(ComputerMatch, BothSidesPlayToFullTimeTheSameTwice)
         EXPECT_EQ(a.frames, b.frames) << seed;
         shots += a.shots;
         passes += a.passes;
-        std::printf("seed %u: %d-%d, %d frames, %d shots, %d passes\n", seed, a.score[0], a.score[1], a.frames,
-                    a.shots, a.passes);
+        std::printf("seed %u: %d-%d, %d frames, %d shots, %d passes, hash %016llx\n", seed, a.score[0],
+                    a.score[1], a.frames, a.shots, a.passes, (unsigned long long)a.hash);
     }
     EXPECT_GT(shots, 0);
     EXPECT_GT(passes, 0);
@@ -859,6 +859,7 @@ TEST(ComputerMatch, ScriptedOrdersStillPlayToFullTime)
     headless::RunMatch(400000);
     EXPECT_EQ(headless::g_Count.screen, SCREEN_FRIENDLY_RESULT);
     EXPECT_EQ(g_iClockMinutes, 90);
+    std::printf("scripted seed 2: hash %016llx\n", (unsigned long long)headless::HashMatch());
 }
 
 }  // namespace
