@@ -7,29 +7,31 @@
 //       build/bench/bench_match --benchmark_filter=BM_OneComputerMatch
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "tests/unit/matchsim/headless_match.h"
 
 static void WholeMatch(benchmark::State& state, headless::Planner planner)
 {
-    int64_t frames = 0, phases = 0, planNs = 0, planTurns = 0;
+    int64_t frames = 0, phases = 0, planNs = 0, planTurns = 0, matchNs = 0;
     const uint32_t seed = (uint32_t)state.range(0);
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         headless::SetUpMatch(seed, 45, planner);
         frames += headless::RunMatch(400000);
         phases += headless::g_Count.movementPhases;
         planNs += headless::g_Count.planNs;
         planTurns += headless::g_Count.planTurns;
         benchmark::DoNotOptimize(headless::HashMatch());
+        matchNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
     }
     const double n = (double)state.iterations();
     state.counters["steps/match"] = benchmark::Counter((double)frames / n);
     state.counters["phases/match"] = benchmark::Counter((double)phases / n);
     // Whole-match time shared out per step and per movement phase (set-up, planning, goal pauses
-    // and walk backs included).
-    state.counters["ns/step"] =
-        benchmark::Counter((double)frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["us/movement phase"] =
-        benchmark::Counter((double)phases * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // and walk backs included); plain numbers in the units their names give.
+    state.counters["ns/step"] = benchmark::Counter((double)matchNs / (double)frames);
+    state.counters["us/movement phase"] = benchmark::Counter((double)matchNs * 1e-3 / (double)phases);
     if (planTurns > 0) {
         state.counters["computer turns/match"] = benchmark::Counter((double)planTurns / n);
         state.counters["us/computer turn"] = benchmark::Counter((double)planNs * 1e-3 / (double)planTurns);

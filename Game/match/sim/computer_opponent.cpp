@@ -663,7 +663,8 @@ void SteerRestartTaker(const AiSide& s)
 {
     if (!IsRestartState(g_iMatchState) || g_iBallOwner != 0 || g_iRestartTeam != s.side)
         return;
-    const int taker = g_iAiNearestOwn;
+    // The goalkeeper takes the goal kick; every other restart the nearest player.
+    const int taker = g_iMatchState == STATE_GOAL_KICK ? s.own0 : g_iAiNearestOwn;
     if (!IsOwn(s, taker) || IsStunned(taker))
         return;
     D3DXVECTOR3& d = g_aPlayer[taker].m_vDestination;
