@@ -258,6 +258,35 @@ TEST_F(AiTest, DefenceChaserAndTheKeeperHoldingTheBall)
     EXPECT_FLOAT_EQ(Dest(18).x, 112.0f);
 }
 
+TEST_F(AiTest, KeeperOffToTheSideLeavesTheChaseToTheOutfield)
+{
+    BAttacksLow(true);   // team B defends the high-x goal
+    for (int p = 12; p < 22; ++p) {
+        g_aPlayer[p].m_iRole = ROLE_MIDFIELDER;
+        g_aPlayer[p].m_fStamina = 100.0f;
+        PutPlayer(p, 40.0f + p, 70.0f);   // all beyond the ball toward the low-x goal
+    }
+    PutBall(80, BALL_REST_HEIGHT, 20);
+    PutPlayer(3, 79, 20);
+    Own(3);
+    PutPlayer(11, 100, 20);   // the only one on his goal's side of the ball
+    PutPlayer(15, 75, 20);
+    PlanComputerTurn();
+    // The goalkeeper was nearest behind, but the ball is wide (z < 27.94): the search over the
+    // outfield finds nobody, and the chaser is the nearest of team B.
+    EXPECT_EQ(g_iAiNearestBehind, PLAYER_NONE);
+    EXPECT_EQ(g_iAiNearestOwn, 15);
+    EXPECT_FLOAT_EQ(Dest(15).x, 80.0f);
+    EXPECT_FLOAT_EQ(Dest(15).z, 20.0f);
+    // Central, he stays the one behind the ball.
+    PutBall(80, BALL_REST_HEIGHT, 40);
+    PutPlayer(3, 79, 40);
+    PutPlayer(11, 100, 40);
+    PutPlayer(15, 75, 40);
+    PlanComputerTurn();
+    EXPECT_EQ(g_iAiNearestBehind, 11);
+}
+
 TEST_F(AiTest, DefenceForwardCountAndTheGoalkeeperRules)
 {
     BAttacksLow(true);
