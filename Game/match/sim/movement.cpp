@@ -262,18 +262,16 @@ static bool TouchingPlayers(const bool* bQuery, int* pTouching)
 {
     static int32_t s_aiXOrder[MATCH_PLAYERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
                                                 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
-    // The bodies in last frame's order of x, which is nearly this frame's, so the insertion sort
-    // that follows has little to do; the sweep then reads them from one place.
+    // The bodies' x in last frame's order of x, which is nearly this frame's, so the insertion
+    // sort that follows has little to do; the sweep reads y and z (rarely wanted) from the bodies.
     int* order = s_aiXOrder;
-    float xs[MATCH_PLAYERS], ys[MATCH_PLAYERS], zs[MATCH_PLAYERS];
+    float xs[MATCH_PLAYERS];
     bool bOffLine = false;
 #pragma GCC unroll 22
     for (int a = 0; a < MATCH_PLAYERS; ++a) {
-        const D3DXVECTOR3& body = *s_apBody[order[a]];
-        xs[a] = body.x;
-        ys[a] = body.y;
-        zs[a] = body.z;
-        bOffLine |= !std::isfinite(body.x);
+        const float x = s_apBody[order[a]]->x;
+        xs[a] = x;
+        bOffLine |= !std::isfinite(x);
         pTouching[a] = 0;
     }
     if (bOffLine)
@@ -284,30 +282,27 @@ static bool TouchingPlayers(const bool* bQuery, int* pTouching)
         if (!(xs[k - 1] > xk))
             continue;
         const int ik = order[k];
-        const float yk = ys[k], zk = zs[k];
         int j = k;
         while (j > 0 && xs[j - 1] > xk) {
             order[j] = order[j - 1];
             xs[j] = xs[j - 1];
-            ys[j] = ys[j - 1];
-            zs[j] = zs[j - 1];
             --j;
         }
         order[j] = ik;
         xs[j] = xk;
-        ys[j] = yk;
-        zs[j] = zk;
     }
     // No one's touch distance is larger than this one, whoever asks: a pair further apart than
     // it along an axis is culled for both sides at once (each side's own cull is tighter still).
     const float farAll = (s_fMaxReach + s_fMaxReach) * 0.5f * 1.001f + 1e-6f;
 #pragma GCC unroll 22
     for (int a = 0; a < MATCH_PLAYERS; ++a) {
-        const float xu = xs[a], yu = ys[a], zu = zs[a];
+        const float xu = xs[a];
         for (int b = a + 1; b < MATCH_PLAYERS; ++b) {
             if (xs[b] - xu > farAll)
                 break;   // sorted: everyone further on is further away along x still
-            if (std::fabs(zs[b] - zu) > farAll || std::fabs(ys[b] - yu) > farAll)
+            const D3DXVECTOR3& bu = *s_apBody[order[a]];
+            const D3DXVECTOR3& bv = *s_apBody[order[b]];
+            if (std::fabs(bv.z - bu.z) > farAll || std::fabs(bv.y - bu.y) > farAll)
                 continue;
             const int u = order[a], v = order[b];
             for (int side = 0; side < 2; ++side) {
