@@ -3,8 +3,9 @@
 // (the game's own planning, kick-off pass and morph timing), and both sides scripted through the
 // order entry points (the same drivers as the whole-match tests). For an instruction count run
 // one match under callgrind:
-//   valgrind --tool=callgrind --toggle-collect='headless::RunMatch*' \
+//   valgrind --tool=callgrind --toggle-collect='BM_OneComputerMatch*'
 //       build/bench/bench_match --benchmark_filter=BM_OneComputerMatch
+// (one command line; the count is of the match alone, its set-up included).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

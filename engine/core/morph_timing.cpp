@@ -6,9 +6,8 @@
 int32_t g_anMorphFrames[MORPH_SLOTS];
 int32_t g_aiMorphDuration[MORPH_MAX_FRAMES][MORPH_SLOTS];
 
-void AdvanceMorphInstance(ModelInstance* r, float dt)
+void AdvanceMorphInstanceStep(ModelInstance* r, float dt)
 {
-    if (!r || !r->m_bInUse || !r->m_bMorph) return;
     const int s = r->m_iMorphSlot;
     if (s < 0 || s >= MORPH_SLOTS) return;
     const int F = g_anMorphFrames[s];

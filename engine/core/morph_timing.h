@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct ModelInstance;
+#include "engine/core/model_instance.h"
 
 constexpr int MORPH_SLOTS = 17;
 constexpr int MORPH_MAX_FRAMES = 100;
@@ -20,5 +20,11 @@ extern int32_t g_aiMorphDuration[MORPH_MAX_FRAMES][MORPH_SLOTS];
 // blend and loops done (a slot without frames or durations is left alone).
 void AdvanceMorphTiming(float dt);
 // The same step for one instance (a caller that knows which instances morph, such as the match
-// simulation's headless runs, need not walk the whole pool).
-void AdvanceMorphInstance(ModelInstance* pInstance, float dt);
+// simulation's headless runs, need not walk the whole pool). The step proper runs only for an
+// instance in use with its morph running; that test is made here, where callers see it.
+void AdvanceMorphInstanceStep(ModelInstance* pInstance, float dt);
+inline void AdvanceMorphInstance(ModelInstance* pInstance, float dt)
+{
+    if (pInstance && pInstance->m_bInUse && pInstance->m_bMorph)
+        AdvanceMorphInstanceStep(pInstance, dt);
+}

@@ -422,8 +422,9 @@ TEST_F(AiTest, FaceAlongPitch)
         GetModelInstance(g_aiFacingArrowModel[14])->m_vRot.y = 0.0f;
         FaceAlongPitch(b);
         EXPECT_EQ(g_aPlayer[14].m_iOrderKind, r.order ? ORDER_FACING : ORDER_NONE) << r.x << " " << r.heading;
-        if (r.order)
+        if (r.order) {
             EXPECT_FLOAT_EQ(GetModelInstance(g_aiFacingArrowModel[14])->m_vRot.y, r.arrow);
+        }
         EXPECT_GE(PlayerHeading(14), 0.0f);
     }
     // B attacks high x: at equal x the arrow points to increasing x.
@@ -524,8 +525,9 @@ TEST_F(AiTest, RestartWaitsAndTakers)
             g_bKickOrdered = 0;
             DecideBallCarrier(r.taker);
             if (g_bKickOrdered) break;
-            if (r.state == STATE_THROW_IN)
+            if (r.state == STATE_THROW_IN) {
                 EXPECT_FLOAT_EQ(PlayerHeading(r.taker), K_PI) << "faces the pitch";
+            }
         }
         EXPECT_EQ(turn, r.turnsBeforeKick) << "state " << r.state;
         EXPECT_EQ(g_aPlayer[r.taker].m_iPendingAction, r.pending) << "state " << r.state;
