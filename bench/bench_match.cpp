@@ -45,9 +45,11 @@ BENCHMARK(BM_WholeMatchComputer)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)-
 static void BM_WholeMatchScripted(benchmark::State& state) { WholeMatch(state, headless::Planner::Scripted); }
 BENCHMARK(BM_WholeMatchScripted)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Exactly one computer match (for callgrind).
+// Exactly one match (for callgrind).
 static void BM_OneComputerMatch(benchmark::State& state) { WholeMatch(state, headless::Planner::Computer); }
 BENCHMARK(BM_OneComputerMatch)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+static void BM_OneScriptedMatch(benchmark::State& state) { WholeMatch(state, headless::Planner::Scripted); }
+BENCHMARK(BM_OneScriptedMatch)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One computer turn in open play, planned again and again on a position from a match (the
 // destinations it writes are put back each time; a carrier's kick is taken back).

@@ -129,6 +129,7 @@ inline void LoadPlayerMorphTiming()
 inline void AdvanceMorphs()
 {
     const float dt = g_fMatchFrameTime;
+#pragma GCC unroll 22
     for (int p = 0; p < MATCH_PLAYERS; ++p) {
         const int model = g_aPlayer[p].m_iModel;
         if (model >= 0 && model < MAX_MODEL_INSTANCES)
