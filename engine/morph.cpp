@@ -14,8 +14,6 @@
 int32_t g_anMorphVertices[MORPH_SLOTS];
 int32_t g_anMorphReserved1[MORPH_SLOTS];
 int32_t g_anMorphReserved2[MORPH_SLOTS];
-int32_t g_anMorphFrames[MORPH_SLOTS];
-int32_t g_aiMorphDuration[MORPH_MAX_FRAMES][MORPH_SLOTS];
 MeshVertex* g_apMorphVertices[MORPH_MAX_FRAMES][MORPH_SLOTS];
 GfxVertexBuffer* g_apMorphVB[MORPH_MAX_FRAMES][MORPH_SLOTS];
 

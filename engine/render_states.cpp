@@ -519,49 +519,18 @@ void DrawWithShader(ModelInstance* pRec)
 
 void UpdateMorphAnimations()
 {
-    const float dt = SceneFrameTime();
+    // A still file: its one frame, blended with itself, never advancing. A next frame past it
+    // would leave the model undrawn. (The timing leaves slots without frames alone.)
     for (int i = 0; i < MAX_MODEL_INSTANCES; ++i) {
         ModelInstance* r = &g_aModelInstances[i];
         if (!r->m_bInUse || !r->m_bMorph) continue;
-        int s = r->m_iMorphSlot;
-        if (s < 0 || s >= MORPH_SLOTS) continue;
-        int F = g_anMorphFrames[s];
-        if (F <= 0) {
-            // A still file: its one frame, blended with itself, never advancing. A next frame
-            // past it would leave the model undrawn.
-            if (g_apMorphVB[0][s]) {
-                r->m_aiFrame[s] = 0;
-                r->m_aiNextFrame[s] = 0;
-                r->m_afTime[s] = 0.0f;
-            }
-            continue;
-        }
-        // Frame numbers from outside (saved games) are brought back into the slot.
-        if (r->m_aiFrame[s] < 0 || r->m_aiFrame[s] >= F) r->m_aiFrame[s] = 0;
-        if (r->m_aiNextFrame[s] < 0 || r->m_aiNextFrame[s] >= F) r->m_aiNextFrame[s] = 0;
-        float scale = r->m_afFrameScale[s];
-        if (g_aiMorphDuration[r->m_aiFrame[s]][s] <= 0 || !(scale > 0.0f)) continue;
-        r->m_afTime[s] += dt;
-        int steps = 0;
-        for (;;) {
-            float d = static_cast<float>(g_aiMorphDuration[r->m_aiFrame[s]][s]) * scale;
-            if (!(d < r->m_afTime[s]) || steps >= MORPH_MAX_ADVANCE) break;
-            r->m_afTime[s] -= d;
-            if (++r->m_aiFrame[s] >= F) {
-                r->m_aiFrame[s] = 0;
-                ++r->m_nLoopsDone;
-            }
-            if (++r->m_aiNextFrame[s] >= F) r->m_aiNextFrame[s] = 0;
-            ++steps;
-        }
-        if (steps >= MORPH_MAX_ADVANCE) r->m_afTime[s] = 0.0f;   // a stalled animation starts its frame again
-        float d = static_cast<float>(g_aiMorphDuration[r->m_aiFrame[s]][s]) * scale;
-        if (d > 0.0f) r->m_afBlend[s] = 1.0f - r->m_afTime[s] / d;
-        if (r->m_nLoopLimit > 0 && r->m_nLoopsDone >= r->m_nLoopLimit) {
-            r->m_aiFrame[s] = 0;
-            r->m_aiNextFrame[s] = 0;
-        }
+        const int s = r->m_iMorphSlot;
+        if (s < 0 || s >= MORPH_SLOTS || g_anMorphFrames[s] > 0 || !g_apMorphVB[0][s]) continue;
+        r->m_aiFrame[s] = 0;
+        r->m_aiNextFrame[s] = 0;
+        r->m_afTime[s] = 0.0f;
     }
+    AdvanceMorphTiming(SceneFrameTime());
 }
 
 void AdvanceEffects()

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/mesh.h"
+#include "engine/core/morph_timing.h"
 #include "engine/core/model_instance.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "platform/gfx/device.h"
@@ -175,14 +176,10 @@ float SceneFrameTime();
 extern float g_fSceneFrameTimeForTests;   // < 0: use the application's
 
 // ---- Morph animations (morph.cpp) ----
-constexpr int MORPH_SLOTS = 17;
-constexpr int MORPH_MAX_FRAMES = 100;
 constexpr int ANX_VERSION = 7;
 extern int32_t g_anMorphVertices[MORPH_SLOTS];
 extern int32_t g_anMorphReserved1[MORPH_SLOTS];
 extern int32_t g_anMorphReserved2[MORPH_SLOTS];
-extern int32_t g_anMorphFrames[MORPH_SLOTS];
-extern int32_t g_aiMorphDuration[MORPH_MAX_FRAMES][MORPH_SLOTS];
 extern MeshVertex* g_apMorphVertices[MORPH_MAX_FRAMES][MORPH_SLOTS];
 extern GfxVertexBuffer* g_apMorphVB[MORPH_MAX_FRAMES][MORPH_SLOTS];
 
@@ -209,8 +206,6 @@ struct MorphSlotStart {
     float frameScale;
 };
 extern const MorphSlotStart g_aMorphSlotStart[12];
-// The most frames one instance advances in one step (a guard against endless advance).
-constexpr int MORPH_MAX_ADVANCE = 1000;
 
 // ---- Planar shadows (shadows.cpp) ----
 extern float g_fShadowLightAngle;

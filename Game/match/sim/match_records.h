@@ -158,11 +158,6 @@ constexpr float PITCH_TOUCHLINE_HIGH_Z = 79.54f;
 constexpr float PITCH_CENTRE_X = 59.47f;        // halfway line
 constexpr float PITCH_CENTRE_Z = 42.08f;
 
-// The goal mouth that goals over the line are judged by (not centred on 42.08, and wider than
-// the boxes below on the high-z side; kept as the rules give it).
-constexpr float GOAL_MOUTH_LOW_Z = 38.29f;
-constexpr float GOAL_MOUTH_HIGH_Z = 47.09f;
-constexpr float GOAL_BAR_HEIGHT = 2.56f;
 
 // Goal-mouth boxes for aiming a shot with a click (edges inclusive).
 constexpr float GOAL_BOX_HIGH_MIN_X = 114.51f;
@@ -171,6 +166,12 @@ constexpr float GOAL_BOX_LOW_MIN_X = 2.43f;
 constexpr float GOAL_BOX_LOW_MAX_X = 4.47f;
 constexpr float GOAL_BOX_MIN_Z = 38.31f;
 constexpr float GOAL_BOX_MAX_Z = 45.65f;
+
+// The goal mouth that goals over the line are judged by: between the posts, as the goal-mouth
+// boxes stand (a ball wide of the far post is no goal).
+constexpr float GOAL_MOUTH_LOW_Z = GOAL_BOX_MIN_Z;
+constexpr float GOAL_MOUTH_HIGH_Z = GOAL_BOX_MAX_Z;
+constexpr float GOAL_BAR_HEIGHT = 2.56f;
 
 // Goal-line triangles of the long-kick accuracy rule: three corners each, x y z.
 extern const D3DXVECTOR3 g_avGoalTriangleLow[3];

@@ -170,6 +170,7 @@ static float s_fMaxReach;
 static void CacheBodies()
 {
     float maxReach = g_aPlayer[0].m_fReach;
+#pragma GCC unroll 22
     for (int i = 0; i < MATCH_PLAYERS; ++i) {
         const float reach = g_aPlayer[i].m_fReach;
         s_apBody[i] = &FastPlayerPos(i);
@@ -187,6 +188,8 @@ static int TouchingPlayer(int who, const D3DXVECTOR3& me)
     // Cheap rejection first: a player further along any axis than the largest touch distance
     // (with a margin well beyond rounding) cannot be within his own, so the answer is the same.
     const float far = (s_fMaxReach + reachWho) * 0.5f * 1.001f + 1e-6f;
+    // Unrolled: the loop's own counting is a third of this scan, the busiest of the frame.
+#pragma GCC unroll 22
     for (int i = 0; i < MATCH_PLAYERS; ++i) {
         const D3DXVECTOR3& other = *s_apBody[i];
         if (std::fabs(other.x - me.x) > far || std::fabs(other.z - me.z) > far || i == who ||
@@ -217,6 +220,7 @@ int FindContact(int who)
     if (who == CAMERA_TARGET_BALL) {
         const D3DXVECTOR3& ball = FastBallPos();
         const float r = g_Ball.m_fPickupRadius;
+#pragma GCC unroll 22
         for (int i = 0; i < MATCH_PLAYERS; ++i) {
             if (i == g_iLastTouch - 1)
                 continue;
@@ -258,49 +262,47 @@ static bool TouchingPlayers(const bool* bQuery, int* pTouching)
 {
     static int32_t s_aiXOrder[MATCH_PLAYERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
                                                 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
-    // The bodies in last frame's order of x, which is nearly this frame's, so the insertion sort
-    // that follows has little to do; the sweep then reads them from one place.
+    // The bodies' x in last frame's order of x, which is nearly this frame's, so the insertion
+    // sort that follows has little to do; the sweep reads y and z (rarely wanted) from the bodies.
     int* order = s_aiXOrder;
-    float xs[MATCH_PLAYERS], ys[MATCH_PLAYERS], zs[MATCH_PLAYERS];
+    float xs[MATCH_PLAYERS];
     bool bOffLine = false;
+#pragma GCC unroll 22
     for (int a = 0; a < MATCH_PLAYERS; ++a) {
-        const D3DXVECTOR3& body = *s_apBody[order[a]];
-        xs[a] = body.x;
-        ys[a] = body.y;
-        zs[a] = body.z;
-        bOffLine |= !std::isfinite(body.x);
+        const float x = s_apBody[order[a]]->x;
+        xs[a] = x;
+        bOffLine |= !std::isfinite(x);
         pTouching[a] = 0;
     }
     if (bOffLine)
         return false;
+#pragma GCC unroll 21
     for (int k = 1; k < MATCH_PLAYERS; ++k) {
         const float xk = xs[k];
         if (!(xs[k - 1] > xk))
             continue;
         const int ik = order[k];
-        const float yk = ys[k], zk = zs[k];
         int j = k;
         while (j > 0 && xs[j - 1] > xk) {
             order[j] = order[j - 1];
             xs[j] = xs[j - 1];
-            ys[j] = ys[j - 1];
-            zs[j] = zs[j - 1];
             --j;
         }
         order[j] = ik;
         xs[j] = xk;
-        ys[j] = yk;
-        zs[j] = zk;
     }
     // No one's touch distance is larger than this one, whoever asks: a pair further apart than
     // it along an axis is culled for both sides at once (each side's own cull is tighter still).
     const float farAll = (s_fMaxReach + s_fMaxReach) * 0.5f * 1.001f + 1e-6f;
+#pragma GCC unroll 22
     for (int a = 0; a < MATCH_PLAYERS; ++a) {
-        const float xu = xs[a], yu = ys[a], zu = zs[a];
+        const float xu = xs[a];
         for (int b = a + 1; b < MATCH_PLAYERS; ++b) {
             if (xs[b] - xu > farAll)
                 break;   // sorted: everyone further on is further away along x still
-            if (std::fabs(zs[b] - zu) > farAll || std::fabs(ys[b] - yu) > farAll)
+            const D3DXVECTOR3& bu = *s_apBody[order[a]];
+            const D3DXVECTOR3& bv = *s_apBody[order[b]];
+            if (std::fabs(bv.z - bu.z) > farAll || std::fabs(bv.y - bu.y) > farAll)
                 continue;
             const int u = order[a], v = order[b];
             for (int side = 0; side < 2; ++side) {
@@ -323,6 +325,7 @@ static bool TouchingPlayers(const bool* bQuery, int* pTouching)
 
 static void CountContactsCached()
 {
+#pragma GCC unroll 22
     for (int i = 0; i < MATCH_PLAYERS; ++i)
         g_aPlayer[i].m_iContacts = 0;
     int first, end;
@@ -413,6 +416,7 @@ void SortByBallDistance()
         g_afBallDistance[k] = PointDistanceXZ(FastPlayerPos(first + k), ball);
     }
     for (int pass = 0; pass < 11; ++pass) {
+#pragma GCC unroll 10
         for (int j = 0; j < 10; ++j) {
             if (g_afBallDistance[j + 1] < g_afBallDistance[j]) {
                 float d = g_afBallDistance[j]; g_afBallDistance[j] = g_afBallDistance[j + 1]; g_afBallDistance[j + 1] = d;
@@ -846,9 +850,16 @@ void MovePlayers(bool bCheck)
             dt = g_afPhaseTime[1] - g_fPhaseTimer;
         if (!(dt >= 0.0f))
             dt = 0.0f;   // a timer already past the phase (a game saved in overtime)
-        for (int p = pFirst; p < pFirst + TEAM_SIZE; ++p)
+        // In the second pass (the side not moving) only the stunned, the goalkeeper and a
+        // player waiting to jump have anything to do, and only in open play; MovePlayer would
+        // return at once for everyone else.
+        for (int p = pFirst; p < pFirst + TEAM_SIZE; ++p) {
+            if (pass == 1 && !(g_aPlayer[p].m_iStunTurns > 0) &&
+                (g_iMatchState != STATE_OPEN_PLAY || (!IsKeeper(p) && g_aPlayer[p].m_iOrderKind != ORDER_JUMP)))
+                continue;
             if (MovePlayer(p, pass, dt, bCheck))
                 return;
+        }
     }
     if (bCheck)
         CountContactsCached();   // the bodies cached above are still the players'

@@ -93,7 +93,8 @@ void AdvancePhase(bool bSetUpOnly)
             AdvanceClockTurn();
             g_iPhase = PHASE_A_PLANS;
             bWrapped = true;
-            if (g_iBallOwner > 0 && g_iBallOwner <= MATCH_PLAYERS)
+            // Once per turn: the walk back after a goal runs this every frame and is no turn.
+            if (g_iBallOwner > 0 && g_iBallOwner <= MATCH_PLAYERS && g_iMatchState != STATE_WALK_BACK)
                 StatsOf(g_iBallOwner - 1)->m_fPossession += 5.0f;
         }
     }

@@ -1,9 +1,12 @@
 // A headless match for tests and the benchmark: mesh slots with the boxes the scene looks up, the
 // level's goal objects placed by hand (nets, posts and bars where the real level must put them),
-// a data-only morph timing, and a scripted planner that gives both sides orders through the
-// order entry points, as the mouse would. Header-only so the benchmark can use it too.
+// the engine's morph timing over the frame counts and durations of the game's player animations,
+// and either the computer opponent planning both sides (the game's own planning and kick-off
+// pass) or a scripted planner that gives both sides orders through the order entry points, as the
+// mouse would. Header-only so the benchmark can use it too.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +18,12 @@
 #include "engine/core/camera.h"
 #include "engine/core/mesh.h"
 #include "engine/core/model_instance.h"
+#include "engine/core/morph_timing.h"
 #include "engine/core/random.h"
 #include "engine/core/texts.h"
 #include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/ball_zones.h"
+#include "Game/match/sim/computer_opponent.h"
 #include "Game/match/sim/match_clock.h"
 #include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_io.h"
@@ -94,62 +99,42 @@ inline void PlaceGoals()
     }
 }
 
-// The morph timing as the engine runs it, on data only: 10 frames of 5 units each per slot.
-inline void AdvanceMorphs()
+// The frame counts and durations (in units of the slot's frame scale) of the twelve player
+// animations as tools/assetgen writes them into xdata\*.anx, which the game loads into the
+// morph tables.
+inline void LoadPlayerMorphTiming()
 {
-    // Worked on local copies: the build does not let the compiler assume that the record's
-    // floats and ints do not overlap, so each store through the record would reload the rest.
-    const float dt = g_fMatchFrameTime;
-    // Only the 22 players are morph-animated in the match scene.
-    for (int p = 0; p < MATCH_PLAYERS; ++p) {
-        const int model = g_aPlayer[p].m_iModel;
-        if (model < 0 || model >= MAX_MODEL_INSTANCES)   // IsModelIndex, without the call
-            continue;
-        ModelInstance& m = g_aModelInstances[model];
-        if (!m.m_bInUse || !m.m_bMorph)
-            continue;
-        const int s = m.m_iMorphSlot;
-        if (s < 0 || s >= MODEL_ANIM_SLOTS)
-            continue;
-        const int F = 10;
-        const float d = 5.0f * m.m_afFrameScale[s];
-        if (!(d > 0.0f))
-            continue;
-        float time = m.m_afTime[s] + dt;
-        if (d < time) {
-            int frame = m.m_aiFrame[s], next = m.m_aiNextFrame[s], loops = m.m_nLoopsDone;
-            for (int guard = 0; guard < 1000 && d < time; ++guard) {
-                time -= d;
-                if (++frame >= F) { frame = 0; loops += 1; }
-                if (++next >= F) next = 0;
-            }
-            m.m_aiFrame[s] = frame;
-            m.m_aiNextFrame[s] = next;
-            m.m_nLoopsDone = loops;
-        }
-        m.m_afTime[s] = time;
-        if (m.m_nLoopLimit > 0 && m.m_nLoopsDone >= m.m_nLoopLimit)
-            m.m_aiFrame[s] = m.m_aiNextFrame[s] = 0;
+    static const std::vector<int> s_aDurations[12] = {
+        {12, 12, 12, 12, 12, 12, 12, 12},            // stand
+        {4, 4, 4, 4, 4, 4, 4, 4},                    // run
+        {3, 3, 3, 3, 3, 3, 3, 3},                    // pass
+        {3, 3, 40},                                  // jump
+        {1},                                         // tackle
+        {3, 3, 3, 3, 3, 3, 3, 3, 3, 3},              // shoot
+        {4, 40},                                     // volley
+        {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4},        // celebrate
+        {4, 4, 4, 4, 4, 4, 4, 4, 4, 4},              // throw-in
+        {2, 3, 10, 60},                              // goalkeeper dives
+        {2, 3, 10, 60},
+        {6, 6, 6, 6, 6, 6, 6, 6}};                   // turn
+    for (int s = 0; s < MORPH_SLOTS; ++s) {
+        g_anMorphFrames[s] = s < 12 ? (int)s_aDurations[s].size() : 0;
+        for (int f = 0; f < MORPH_MAX_FRAMES; ++f)
+            g_aiMorphDuration[f][s] = (s < 12 && f < (int)s_aDurations[s].size()) ? s_aDurations[s][f] : 0;
     }
 }
 
-// The kick-off pass the computer opponent's code queues: to the receiver's position.
-inline void QueuedKickOffPass()
+// The engine's morph step on the match's frame time, over the models that morph in a match (the
+// 22 players), as the match screen's effects step runs it over the whole pool.
+inline void AdvanceMorphs()
 {
-    if (g_iBallOwner <= 0 || g_iKickOffReceiver <= 0)
-        return;
-    int passer = g_iBallOwner - 1, receiver = g_iKickOffReceiver - 1;
-    g_Ball.m_vCurve = D3DXVECTOR3(0, 0, 0);
-    g_Ball.m_vOrigin = g_Ball.m_vTrack = BallPos();
-    ClearOrders(passer);
-    g_Ball.m_vAim.x = PlayerPos(receiver).x;
-    g_Ball.m_vAim.z = PlayerPos(receiver).z;
-    g_aPlayer[passer].m_iPendingAction = ANIM_PASS;
-    g_iAimGoal = 0;
-    RollKickAccuracy(passer);
-    g_bKickOrdered = 1;
-    g_iPossession = passer < 11 ? 1 : 2;
-    g_aPlayer[passer].m_vDestination = PlayerPos(passer);
+    const float dt = g_fMatchFrameTime;
+#pragma GCC unroll 22
+    for (int p = 0; p < MATCH_PLAYERS; ++p) {
+        const int model = g_aPlayer[p].m_iModel;
+        if (model >= 0 && model < MAX_MODEL_INSTANCES)
+            AdvanceMorphInstance(&g_aModelInstances[model], dt);
+    }
 }
 
 struct Counters {
@@ -163,8 +148,19 @@ struct Counters {
     int lastPhase = -1;
     int goals = 0, throwIns = 0, corners = 0, goalKicks = 0, offsides = 0, fouls = 0;
     int lastState = 0;
+    int64_t planNs = 0;         // time spent in the computer's planning (both sides)
+    int planTurns = 0;
 };
 inline Counters g_Count;
+
+// The computer's turn for a side, its time counted (figures only; nothing depends on it).
+inline void TimedComputerTurn(int side)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    PlanComputerTurnFor(AiSideOf(side));
+    g_Count.planNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+    g_Count.planTurns++;
+}
 
 inline void InstallRecorders()
 {
@@ -174,7 +170,10 @@ inline void InstallRecorders()
     g_MatchSinks.pfnSwitchScreen = [](int s) { g_Count.screen = s; };
     g_MatchSinks.pfnLoadLevelObjects = PlaceGoals;
     g_MatchSinks.pfnAdvanceEffects = AdvanceMorphs;
-    g_MatchSinks.pfnExecuteQueuedPass = QueuedKickOffPass;
+    // The computer opponent's steps of the turn cycle, as the game installs them.
+    g_MatchSinks.pfnPlanComputerTurn = [] { TimedComputerTurn(TEAM_B); };
+    g_MatchSinks.pfnExecuteQueuedPass = ExecuteQueuedPass;
+    g_MatchSinks.pfnLandAllPlayers = LandAllPlayers;
 }
 
 // The language texts the simulation fetches on every turn and kick (the clock, the kick traces),
@@ -183,9 +182,16 @@ inline void LoadMatchTexts()
 {
     static const std::pair<int, const char*> s_aTexts[] = {
         {485, "Kick kind"}, {486, "Kick accurate"}, {487, "Kick inaccurate"}, {488, "00"},
-        {489, "0"}, {490, ":"}, {491, "00"}, {492, "0"}};
+        {489, "0"}, {490, ":"}, {491, "00"}, {492, "0"}, {493, "AI shot, rating 3"},
+        {494, "AI shot, rating 2, forward"}, {495, "AI shot, rating 2, midfielder"},
+        {496, "AI shot, rating 2, other"}, {497, "AI shot, rating 1, forward"},
+        {498, "AI shot, rating 1, midfielder"}, {499, "AI shot, rating 1, other"},
+        {500, "AI pass from the goal line"}, {501, "AI defender passes in own half"},
+        {502, "AI dribble, space ahead"}, {503, "AI shot under pressure"}, {504, "AI pass under pressure"},
+        {505, "AI shot after waiting"}, {506, "AI pass after waiting"}, {507, "AI dribble and side step"},
+        {508, "AI pass line blocked"}};
     std::string buf;
-    for (int id = 0; id <= 492; ++id) {
+    for (int id = 0; id <= 508; ++id) {
         const char* text = "";
         for (const auto& t : s_aTexts)
             if (t.first == id) text = t.second;
@@ -195,17 +201,24 @@ inline void LoadMatchTexts()
     LoadTextResourceFromMemory(buf.data(), buf.size(), "match texts");
 }
 
+// Who plans: the computer opponent for both sides (team B through the turn cycle, as against one
+// human; team A by the same planner at once), or the script below for both.
+enum class Planner { Computer, Scripted };
+inline Planner g_Planner = Planner::Computer;
+
 // A fresh match: squads, scene, kick-off.
-inline void SetUpMatch(uint32_t seed, int minutesPerHalf)
+inline void SetUpMatch(uint32_t seed, int minutesPerHalf, Planner planner = Planner::Computer)
 {
     g_Count = Counters{};
+    g_Planner = planner;
+    LoadPlayerMorphTiming();
     LoadMatchTexts();
     RegisterMeshes();
     InstallRecorders();
     SeedRandom(seed);
     g_bNetworkGame = 0;
     g_bSharedRandom = 0;
-    g_iHumanPlayers = 2;
+    g_iHumanPlayers = planner == Planner::Computer ? 1 : 2;
     g_iGameMode = 0;
     g_iMinutesPerHalf = minutesPerHalf;
     CreateDefaultTeams();
@@ -229,41 +242,7 @@ inline float GoalLineX(int side) { return SideAttacksLowX(side) ? PITCH_GOAL_LIN
 // close. The other side's ball carrier is run at, not round.
 inline void SteerMove(int p, float tx, float tz, int turn)
 {
-    const D3DXVECTOR3 from = PlayerPos(p);
-    float dx = tx - from.x, dz = tz - from.z;
-    const float len = std::sqrt(dx * dx + dz * dz);
-    if (len > 0.01f) {
-        const float ux = dx / len, uz = dz / len;
-        int blocker = -1;
-        float bestT = 1e9f, side = 0.0f;
-        for (int q = 0; q < MATCH_PLAYERS; ++q) {
-            // The other side's ball carrier is no obstacle: running into him is the tackle.
-            if (q == p || (q + 1 == g_iBallOwner && (q < 11) != (p < 11)))
-                continue;
-            const D3DXVECTOR3 o = PlayerPos(q);
-            const float rx = o.x - from.x, rz = o.z - from.z;
-            const float t = rx * ux + rz * uz;           // along the path
-            const float c = rx * uz - rz * ux;           // across it
-            if (t > -0.2f && t < len + 0.9f && t < 8.0f && std::fabs(c) < 1.05f && t < bestT) {
-                bestT = t;
-                blocker = q;
-                side = c;
-            }
-        }
-        if (blocker >= 0) {
-            // Pass on the side away from him (alternating when he stands square in the way).
-            float s = side > 0.05f ? -1.0f : (side < -0.05f ? 1.0f : ((turn & 1) ? 1.0f : -1.0f));
-            const float px = uz * s, pz = -ux * s;   // across the path, away from him
-            const D3DXVECTOR3 o = PlayerPos(blocker);
-            if (bestT < 1.6f) {
-                tx = from.x + px * 1.6f;
-                tz = from.z + pz * 1.6f;
-            } else {
-                tx = o.x + px * 1.7f;
-                tz = o.z + pz * 1.7f;
-            }
-        }
-    }
+    SteerRoundBodies(p, &tx, &tz, turn);
     OrderMove(p, tx, tz);
 }
 
@@ -361,7 +340,18 @@ inline void Step(int* pTurn)
     }
     if (!g_bMatchRunning || g_iMatchState == STATE_WALK_BACK || g_iMatchState == STATE_FULL_TIME || g_bGoalPause)
         return;
-    if (g_iPhase == PHASE_A_PLANS || g_iPhase == PHASE_B_PLANS) {
+    if (g_Planner == Planner::Computer) {
+        // Team A's turn planned at once; team B's by the turn cycle after its think delay.
+        if (g_iPhase == PHASE_A_PLANS) {
+            (*pTurn)++;
+            g_Count.turns[0]++;
+            TimedComputerTurn(TEAM_A);
+            EndTurn();
+        } else if (g_iPhase == PHASE_B_PLANS && g_iPhase != g_Count.lastPhase) {
+            (*pTurn)++;
+            g_Count.turns[1]++;
+        }
+    } else if (g_iPhase == PHASE_A_PLANS || g_iPhase == PHASE_B_PLANS) {
         // Each side counts its own turns, so the alternating choices alternate for both.
         const int side = g_iPhase == PHASE_A_PLANS ? 0 : 1;
         (*pTurn)++;

@@ -9,7 +9,7 @@
 
 class SimTest : public ::testing::Test {
 protected:
-    void SetUp() override { headless::SetUpMatch(1234, 45); }
+    void SetUp() override { headless::SetUpMatch(1234, 45, headless::Planner::Scripted); }
     void TearDown() override
     {
         g_bNetworkGame = 0;

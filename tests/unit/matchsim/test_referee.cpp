@@ -93,8 +93,21 @@ TEST_F(SimTest, ClassificationEdges)
         EXPECT_EQ(ClassifyPitchPosition(pts[i], false), want[i]) << i;
         EXPECT_EQ(g_iLastZone, zone[i]) << i;
     }
-    // The mouth's high-z edge is 47.09, beyond the post: still a goal.
-    EXPECT_EQ(ClassifyPitchPosition(D3DXVECTOR3(4.4f, 1.0f, 46.9f), false), PITCH_GOAL);
+    // The mouth runs between the posts (38.31-45.65) at both ends, the ball's radius inside.
+    struct MouthCase { float x, z; int want; };
+    const MouthCase mouth[] = {
+        {4.4f, 46.9f, PITCH_LOW_GOAL_LINE},   // wide of the far post: no goal (once one)
+        {4.4f, 45.55f, PITCH_LOW_GOAL_LINE},  // the ball overlaps the post
+        {4.4f, 45.5f - 0.1323f, PITCH_GOAL},
+        {4.4f, 38.31f + 0.14f, PITCH_GOAL},
+        {4.4f, 38.4f, PITCH_LOW_GOAL_LINE},
+        {114.65f, 45.4f, PITCH_GOAL},
+        {114.65f, 46.0f, PITCH_HIGH_GOAL_LINE},
+        {114.65f, 38.45f, PITCH_GOAL},
+        {114.65f, 38.35f, PITCH_HIGH_GOAL_LINE},
+    };
+    for (const MouthCase& c : mouth)
+        EXPECT_EQ(ClassifyPitchPosition(D3DXVECTOR3(c.x, 1.0f, c.z), false), c.want) << c.x << " " << c.z;
     EXPECT_EQ(g_iMatchState, STATE_OPEN_PLAY);   // a point that is not the ball never scores
 }
 
