@@ -24,19 +24,6 @@ void CopyName(char* dst, const char* src)
     std::snprintf(dst, STAGE_NAME, "%.13s", src ? src : "");
 }
 
-// A terminated field of `width` bytes, control codes made blanks; false when unterminated.
-bool ReadField(const uint8_t* p, size_t width, char* out)
-{
-    size_t n = 0;
-    while (n < width && p[n] != 0)
-        ++n;
-    if (n == width)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        out[i] = (p[i] < 32 || p[i] == 127) ? ' ' : static_cast<char>(p[i]);
-    std::memset(out + n, 0, width - n);
-    return true;
-}
 
 std::vector<uint8_t> TypeOnly(int32_t type, int32_t value, bool withValue)
 {
@@ -89,7 +76,7 @@ bool ReadStageData(const uint8_t* data, size_t size, StageSlot* slots)
         const uint32_t state = read[i].m_dwSlotFlags & SLOT_STATE_MASK;
         if ((read[i].m_dwSlotFlags & ~(SLOT_STATE_MASK | SLOT_READY)) != 0 || state > SLOT_PLAYER)
             return false;
-        if (!ReadField(p + 4, STAGE_NAME, read[i].m_szPlayerName))
+        if (!GetTextField(p + 4, STAGE_NAME, read[i].m_szPlayerName))
             return false;
         read[i].m_dpnid = static_cast<uint32_t>(GetI32(p + 20));
     }
@@ -469,7 +456,7 @@ HRESULT CNetStage::OnStageMessage(uint32_t sender, const uint8_t* data, size_t s
         return S_OK;
     case STAGE_MSGID_CHAT: {
         char text[STAGE_CHAT_TEXT];
-        if (!ReadField(data + 4, STAGE_CHAT_TEXT, text))
+        if (!GetTextField(data + 4, STAGE_CHAT_TEXT, text))
             return E_FAIL;
         Post(StageEvent{EV_CHAT, sender, text});
         return S_OK;

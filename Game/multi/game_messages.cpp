@@ -42,19 +42,6 @@ D3DXVECTOR3 GetVec(const uint8_t* p) { return D3DXVECTOR3(GetF32(p), GetF32(p + 
 bool Sane(float f) { return std::isfinite(f) && std::fabs(f) <= MAX_COORD; }
 bool Sane(const D3DXVECTOR3& v) { return Sane(v.x) && Sane(v.y) && Sane(v.z); }
 
-// A character field: terminated within its width; control codes become spaces.
-bool GetText(const uint8_t* p, size_t width, char* out)
-{
-    size_t n = 0;
-    while (n < width && p[n] != 0)
-        ++n;
-    if (n == width)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        out[i] = (p[i] < 32 || p[i] == 127) ? ' ' : static_cast<char>(p[i]);
-    std::memset(out + n, 0, width - n);
-    return true;
-}
 
 void PutText(uint8_t* p, size_t width, const char* text)
 {
@@ -258,7 +245,7 @@ bool DecodeGameMessage(const uint8_t* data, size_t size, GameMessage* pOut, cons
                 return fail("settings out of range");
             break;
         case GAME_MSGID_TEAMNAMES:
-            if (!GetText(data + 4, TEAM_NAME_LEN, m.names[0]) || !GetText(data + 16, TEAM_NAME_LEN, m.names[1]))
+            if (!GetTextField(data + 4, TEAM_NAME_LEN, m.names[0]) || !GetTextField(data + 16, TEAM_NAME_LEN, m.names[1]))
                 return fail("unterminated team name");
             break;
         case GAME_MSGID_SQUAD:
@@ -268,7 +255,7 @@ bool DecodeGameMessage(const uint8_t* data, size_t size, GameMessage* pOut, cons
             for (int i = 0; i < SQUAD_SIZE; ++i)
                 if (!ReadSquadPlayer(data + 8 + SQUAD_PLAYER_BYTES * i, SQUAD_PLAYER_BYTES, &m.squad[i]))
                     return fail("damaged squad record");
-            if (!GetText(data + 4616, TEAM_NAME_LEN, m.squadName))
+            if (!GetTextField(data + 4616, TEAM_NAME_LEN, m.squadName))
                 return fail("unterminated team name");
             m.kit = GetI32(data + 4628);
             if (m.kit < 0 || m.kit >= MAX_KITS)
@@ -287,7 +274,7 @@ bool DecodeGameMessage(const uint8_t* data, size_t size, GameMessage* pOut, cons
                 return fail("substitution out of range");
             break;
         case GAME_MSGID_CHAT:
-            if (!GetText(data + 4, CHAT_TEXT_LEN, m.chat))
+            if (!GetTextField(data + 4, CHAT_TEXT_LEN, m.chat))
                 return fail("unterminated chat text");
             break;
         default:

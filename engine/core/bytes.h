@@ -1,6 +1,7 @@
 // Little-endian field access for every record the game writes to a file or sends to the peer.
 // Records are read and written field by field through these, never by copying a struct.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -48,4 +49,19 @@ inline float GetF32(const uint8_t* p)
     float v;
     std::memcpy(&v, &u, 4);
     return v;
+}
+
+// A character field of `width` bytes from a file or the peer: it must be terminated within its
+// width (false otherwise); control codes become blanks, the rest of out is zeroed.
+inline bool GetTextField(const uint8_t* p, size_t width, char* out)
+{
+    size_t n = 0;
+    while (n < width && p[n] != 0)
+        ++n;
+    if (n == width)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        out[i] = (p[i] < 32 || p[i] == 127) ? ' ' : static_cast<char>(p[i]);
+    std::memset(out + n, 0, width - n);
+    return true;
 }
