@@ -58,10 +58,12 @@ bool Pump(CNetConnect& w, const std::function<bool()>& done)
     return true;
 }
 
+// The peer comes last so it goes first: its last events (players destroyed on close) still
+// reach a living wizard.
 struct Wizard {
-    knet::Peer peer;
     CNetConnect w{"Quendrix: MultiMachine Setup", kApp};
     ScriptView view;
+    knet::Peer peer;
     Wizard() : peer(Config(), [this](const knet::Event& ev) { w.OnPeerMessage(ev); })
     {
         w.Init(&peer);
