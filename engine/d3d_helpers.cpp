@@ -32,6 +32,41 @@ uint16_t To565(uint32_t argb)
 }
 }  // namespace
 
+HRESULT SetDeviceCursorFromIcon(GfxDevice* pDevice, HCURSOR hCursor)
+{
+    WinIconInfo info;
+    if (!pDevice || !WinGetIconInfo(hCursor, &info) || info.maskWidth <= 0 || info.maskHeight <= 0)
+        return E_FAIL;
+    // Without a colour bitmap the mask bitmap holds the AND mask above the XOR image.
+    const bool mono = !info.hasColour;
+    const int w = info.maskWidth, h = mono ? info.maskHeight / 2 : info.maskHeight;
+    if (h <= 0 || info.mask.size() < static_cast<size_t>(w) * info.maskHeight ||
+        (!mono && (info.colourWidth != w || info.colourHeight != h || info.colour.size() < static_cast<size_t>(w) * h)))
+        return E_FAIL;
+    GfxTexture* surface = nullptr;
+    HRESULT hr = pDevice->CreateImageSurface(static_cast<UINT>(w), static_cast<UINT>(h), D3DFMT_A8R8G8B8, &surface);
+    if (FAILED(hr))
+        return hr;
+    D3DLOCKED_RECT lr{};
+    if (FAILED(surface->LockRect(0, &lr, nullptr, 0))) {
+        surface->Release();
+        return E_FAIL;
+    }
+    for (int y = 0; y < h; ++y) {
+        // Rows are kept bottom-up: the top row y is row (height - 1 - y) of its bitmap.
+        uint32_t maskRow = static_cast<uint32_t>(info.maskHeight - 1 - y);
+        const uint32_t* and_ = info.mask.data() + static_cast<size_t>(maskRow) * w;
+        const uint32_t* col = mono ? info.mask.data() + static_cast<size_t>(h - 1 - y) * w
+                                   : info.colour.data() + static_cast<size_t>(h - 1 - y) * w;
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch);
+        for (int x = 0; x < w; ++x) out[x] = and_[x] ? 0u : (col[x] | 0xFF000000u);
+    }
+    surface->UnlockRect(0);
+    hr = pDevice->SetCursorProperties(static_cast<UINT>(info.hotX), static_cast<UINT>(info.hotY), surface);
+    surface->Release();
+    return FAILED(hr) ? hr : S_OK;
+}
+
 void InitMaterial(D3DMATERIAL8& mtrl, float r, float g, float b, float a)
 {
     std::memset(&mtrl, 0, sizeof mtrl);

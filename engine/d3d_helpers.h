@@ -8,6 +8,10 @@
 #include "platform/gfx/device.h"
 #include "platform/win/wintypes.h"
 
+// A cursor (or icon) as the device's cursor: E_FAIL when its bitmaps cannot be read, the
+// device's error when the picture cannot be made; no cursor is set then.
+HRESULT SetDeviceCursorFromIcon(GfxDevice* pDevice, HCURSOR hCursor);
+
 void InitMaterial(D3DMATERIAL8& mtrl, float r = 0.0f, float g = 0.0f, float b = 0.0f, float a = 1.0f);
 void InitLight(D3DLIGHT8& light, int32_t type, float x = 0.0f, float y = 0.0f, float z = 0.0f);
 

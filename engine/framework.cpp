@@ -398,6 +398,7 @@ HRESULT CAppFramework::ShutDownDevice()
         m_pDevice->Release();
         m_pDevice = nullptr;
     }
+    UiShutdown();
     if (m_pDirect3D) {
         m_pDirect3D->Release();
         m_pDirect3D = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/app.h"
 #include "engine/core/options.h"
 #include "engine/core/utils.h"
+#include "engine/mesh_frame.h"
 #include "engine/scene3d.h"
 #include "engine/sprite_device.h"
 #include "platform/d3dx/xfile.h"
@@ -145,6 +146,28 @@ GfxTexture* LoadGeneralTexture(GfxDevice* dev, const char* pszFile)
 }
 
 }  // namespace
+
+void AdoptLibraryMesh(CMesh* m, GfxDevice* pDevice, D3DXMesh* pSysMesh, D3DXBuffer* pMat, DWORD nMat)
+{
+    m->Destroy();
+    m->m_pSysMesh = pSysMesh;
+    CopyMaterialFromBuffer(m, pMat, nMat);
+    m->m_bOwnTexture = 0;
+    m->m_bBuffersBuilt = 0;
+    if (!pMat || nMat == 0 || !m->m_ppTextures)
+        return;
+    const auto* mats = static_cast<const D3DXMATERIAL*>(pMat->GetBufferPointer());
+    if (!mats[0].pTextureFilename || !mats[0].pTextureFilename[0])
+        return;
+    m->m_ppTextures[0] = LoadGeneralTexture(pDevice, mats[0].pTextureFilename);
+    if (GfxTexture* t = static_cast<GfxTexture*>(m->m_ppTextures[0])) {
+        m->m_nTexWidth = static_cast<int32_t>(t->m_uWidth);
+        m->m_nTexHeight = static_cast<int32_t>(t->m_uHeight);
+        m->m_nMipLevels = static_cast<int32_t>(t->GetLevelCount());
+        m->m_Format = t->m_iFormat;
+        m->m_fUScale = m->m_fVScale = 1.0f;
+    }
+}
 
 HRESULT CMesh::LoadModelFile(GfxDevice* pDevice, const char* pszFile)
 {

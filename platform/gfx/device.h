@@ -315,6 +315,14 @@ public:
     virtual HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) { (void)reg; (void)data; (void)count; return E_NOTIMPL; }
     virtual HRESULT GetVertexShaderConstant(DWORD reg, void* data, DWORD count) { (void)reg; (void)data; (void)count; return E_NOTIMPL; }
 
+    // ---- The device cursor: a picture over everything, moved with the mouse. ----
+    // A one-level picture in system memory (a texture the device never draws).
+    virtual HRESULT CreateImageSurface(UINT width, UINT height, int32_t format, GfxTexture** out) { (void)width; (void)height; (void)format; if (out) *out = nullptr; return E_NOTIMPL; }
+    // The cursor from an A8R8G8B8 picture with its hot spot.
+    virtual HRESULT SetCursorProperties(UINT hotX, UINT hotY, GfxTexture* picture) { (void)hotX; (void)hotY; (void)picture; return E_NOTIMPL; }
+    // Shows or hides it; answers whether it was shown.
+    virtual BOOL ShowCursor(BOOL show) { (void)show; return 0; }
+
     // Released like a COM object: answers the references left (0 when the device is gone).
     virtual ULONG AddRef() { return ++m_nRefs; }
     virtual ULONG Release()

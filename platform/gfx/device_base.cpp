@@ -1027,3 +1027,38 @@ HRESULT GfxDeviceBase::GetVertexShaderConstant(DWORD reg, void* data, DWORD coun
     memcpy(data, m_afConstants[reg], count * 16);
     return S_OK;
 }
+
+// ---- The device cursor ----
+
+HRESULT GfxDeviceBase::CreateImageSurface(UINT width, UINT height, int32_t format, GfxTexture** out)
+{
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    return CreateTexture(width, height, 1, 0, format, D3DPOOL_SYSTEMMEM, out);
+}
+
+HRESULT GfxDeviceBase::SetCursorProperties(UINT hotX, UINT hotY, GfxTexture* picture)
+{
+    // A cursor is a 32-bit picture of at most 256 pixels a side, its hot spot inside it.
+    if (!picture || picture->m_iFormat != D3DFMT_A8R8G8B8 || picture->m_aLevels.empty())
+        return D3DERR_INVALIDCALL;
+    UINT w = picture->m_uWidth, h = picture->m_uHeight;
+    if (w == 0 || h == 0 || w > 256 || h > 256 || hotX >= w || hotY >= h)
+        return D3DERR_INVALIDCALL;
+    const GfxTexture::Level& l = picture->m_aLevels[0];
+    m_aCursorPixels.assign(static_cast<size_t>(w) * h, 0);
+    for (UINT y = 0; y < h; ++y)
+        std::memcpy(&m_aCursorPixels[static_cast<size_t>(y) * w], l.bits.data() + static_cast<size_t>(y) * l.pitch, w * 4);
+    m_uCursorWidth = w;
+    m_uCursorHeight = h;
+    m_uCursorHotX = hotX;
+    m_uCursorHotY = hotY;
+    return S_OK;
+}
+
+BOOL GfxDeviceBase::ShowCursor(BOOL show)
+{
+    BOOL was = m_bCursorShown;
+    m_bCursorShown = show ? 1 : 0;
+    return was;
+}

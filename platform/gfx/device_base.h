@@ -202,6 +202,14 @@ public:
     float m_afConstants[GFX_VS_CONSTANTS][4] = {};
     uint32_t m_uDirty = GFX_DIRTY_ALL;
     bool Recording() const { return m_pRecording != nullptr; }
+    HRESULT CreateImageSurface(UINT width, UINT height, int32_t format, GfxTexture** out) override;
+    HRESULT SetCursorProperties(UINT hotX, UINT hotY, GfxTexture* picture) override;
+    BOOL ShowCursor(BOOL show) override;
+    // The cursor as last set: its picture (ARGB, top row first), size and hot spot.
+    std::vector<uint32_t> m_aCursorPixels;
+    UINT m_uCursorWidth = 0, m_uCursorHeight = 0, m_uCursorHotX = 0, m_uCursorHotY = 0;
+    BOOL m_bCursorShown = 0;
+
     // The shader a handle names, or null (FVF codes and unknown handles).
     const GfxVertexShader* FindShader(DWORD handle) const;
     static bool IsShaderHandle(DWORD v) { return (v & 1u) != 0; }

@@ -23,7 +23,8 @@ constexpr int UI_CLOSED = -1;
 
 typedef std::function<int()> UiView;
 // Runs the view until it answers non-zero (or the window is closed: UI_CLOSED). Without a device
-// it answers UI_CLOSED at once.
+// it answers UI_CLOSED at once; where boxes are recorded (headless runs, tests) it draws one
+// frame and answers what the view did, or UI_CLOSED.
 int UiRunModal(const UiView& view);
 // One frame of the view drawn into the back buffer without events or present (screenshot
 // tests); answers what the view answered.

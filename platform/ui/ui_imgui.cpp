@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "platform/win/sdl/letterbox.h"
 #include "platform/win/sdl/messages.h"
+#include "platform/win/sdl/msgbox.h"
 #include "platform/win/sdl/window.h"
 
 namespace {
@@ -421,6 +422,12 @@ int UiRunModal(const UiView& view)
     GfxDevice* dev = g_pUiDevice;
     if (!dev || !EnsureContext(dev))
         return UI_CLOSED;
+    // Headless runs have no one to answer: one frame is drawn and the dialog counts as closed.
+    if (WinMessageBoxesRecorded()) {
+        int r = UiDrawOnce(view);
+        g_bHaveBackdrop = false;
+        return r != 0 ? r : UI_CLOSED;
+    }
     CaptureBackdrop(dev);
     ImGuiIO& io = ImGui::GetIO();
     for (bool& down : io.KeysDown) down = false;

@@ -59,6 +59,14 @@ constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_USER = 0x0400;
 
+// A globally unique identifier (templates of .X files, sessions and applications).
+struct GUID {
+    uint32_t Data1;
+    uint16_t Data2, Data3;
+    uint8_t Data4[8];
+    bool operator==(const GUID&) const = default;
+};
+
 // The program's own messages.
 constexpr UINT WM_NETNOTIFY = WM_USER + 1;  // 0x401, wParam = notice code
 constexpr UINT WM_TEXTINPUTDONE = 0x040A;   // no parameter

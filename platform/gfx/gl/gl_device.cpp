@@ -98,6 +98,11 @@ GlDevice::GlDevice(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_P
 
 GlDevice::~GlDevice()
 {
+    if (m_pCursor) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(m_pCursor);
+        m_pCursor = nullptr;
+    }
     SDL_GL_MakeCurrent(m_pWindow, m_Context);
     // Objects the game still holds lose their GL copies (their CPU copies stay).
     DetachResources();
@@ -174,6 +179,40 @@ HRESULT GlDevice::Present()
     m_bRasterDirty = true;
     ApplyViewport();
     return S_OK;
+}
+
+// The device cursor is the window system's own colour cursor: it moves with the mouse at no
+// cost to the frame.
+HRESULT GlDevice::SetCursorProperties(UINT hotX, UINT hotY, GfxTexture* picture)
+{
+    HRESULT hr = GfxDeviceBase::SetCursorProperties(hotX, hotY, picture);
+    if (FAILED(hr))
+        return hr;
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(m_aCursorPixels.data(), static_cast<int>(m_uCursorWidth),
+                                                           static_cast<int>(m_uCursorHeight), 32,
+                                                           static_cast<int>(m_uCursorWidth * 4), SDL_PIXELFORMAT_ARGB8888);
+    if (!surf)
+        return E_FAIL;
+    SDL_Cursor* c = SDL_CreateColorCursor(surf, static_cast<int>(hotX), static_cast<int>(hotY));
+    SDL_FreeSurface(surf);
+    if (!c)
+        return E_FAIL;
+    if (m_bCursorShown)
+        SDL_SetCursor(c);
+    if (m_pCursor)
+        SDL_FreeCursor(m_pCursor);
+    m_pCursor = c;
+    return S_OK;
+}
+
+BOOL GlDevice::ShowCursor(BOOL show)
+{
+    BOOL was = GfxDeviceBase::ShowCursor(show);
+    if (show && m_pCursor) {
+        SDL_SetCursor(m_pCursor);
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+    return was;
 }
 
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)

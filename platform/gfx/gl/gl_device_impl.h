@@ -85,6 +85,8 @@ public:
     HRESULT TestCooperativeLevel() override { return S_OK; }
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present() override;
+    HRESULT SetCursorProperties(UINT hotX, UINT hotY, GfxTexture* picture) override;
+    BOOL ShowCursor(BOOL show) override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
     HRESULT SetViewport(const D3DVIEWPORT8* vp) override;
     HRESULT BeginScene() override;
@@ -138,6 +140,7 @@ private:
     bool m_bClipControl = false;
     bool m_bHeadless = false;   // SDL's offscreen video driver: nothing is ever shown
     GfxFramePacer m_Pacer;
+    SDL_Cursor* m_pCursor = nullptr;  // the device cursor, as the window system shows it
     void PaceFrame();
 
     GLuint m_uVao = 0;

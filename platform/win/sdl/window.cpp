@@ -24,6 +24,8 @@ struct WinWindow {
 
 struct WinCursor {
     SDL_Cursor* cursor = nullptr;
+    WinIconInfo bitmaps;  // what the cursor was made from (none for the system's own)
+    bool haveBitmaps = false;
 };
 
 namespace {
@@ -320,8 +322,24 @@ HCURSOR WinLoadHandCursor()
     if (SDL_Surface* surf = ResourceSurface("resources\\hand.tga", &pic)) {
         SDL_Cursor* c = SDL_CreateColorCursor(surf, 0, 0);
         SDL_FreeSurface(surf);
-        if (c)
-            return new WinCursor{c};
+        if (c) {
+            WinCursor* wc = new WinCursor{c, {}, true};
+            WinIconInfo& b = wc->bitmaps;
+            b.maskWidth = b.colourWidth = pic.iWidth;
+            b.maskHeight = b.colourHeight = pic.iHeight;
+            b.hasColour = true;
+            b.mask.assign(static_cast<size_t>(pic.iWidth) * pic.iHeight, 0);
+            b.colour.assign(b.mask.size(), 0);
+            for (int y = 0; y < pic.iHeight; ++y) {
+                size_t row = static_cast<size_t>(pic.iHeight - 1 - y) * pic.iWidth;  // bottom-up
+                for (int x = 0; x < pic.iWidth; ++x) {
+                    const uint8_t* px = &pic.bgra[(static_cast<size_t>(y) * pic.iWidth + x) * 4];
+                    b.colour[row + x] = static_cast<uint32_t>(px[2]) << 16 | static_cast<uint32_t>(px[1]) << 8 | px[0];
+                    b.mask[row + x] = px[3] < 128 ? 0xFFFFFFu : 0u;
+                }
+            }
+            return wc;
+        }
     }
     Uint8 data[32 * 4] = {};
     Uint8 mask[32 * 4] = {};
@@ -339,10 +357,33 @@ HCURSOR WinLoadHandCursor()
                 data[byte] |= bit;
         }
     }
+    // A video driver without cursors (headless) still gives the cursor its bitmaps.
     SDL_Cursor* c = SDL_CreateCursor(data, mask, 32, 32, 0, 0);
-    if (!c)
-        return nullptr;
-    return new WinCursor{c};
+    // Its bitmaps as the system keeps a monochrome cursor's: the AND mask above the XOR image
+    // in one bitmap twice the cursor's height, rows bottom-up.
+    WinCursor* wc = new WinCursor{c, {}, true};
+    WinIconInfo& b = wc->bitmaps;
+    b.maskWidth = 32;
+    b.maskHeight = 64;
+    b.mask.assign(32 * 64, 0);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            int byte = y * 4 + x / 8;
+            Uint8 bit = static_cast<Uint8>(0x80 >> (x % 8));
+            bool inside = (mask[byte] & bit) != 0, black = (data[byte] & bit) != 0;
+            b.mask[static_cast<size_t>(63 - y) * 32 + x] = inside ? 0u : 0xFFFFFFu;             // AND, rows 0-31
+            b.mask[static_cast<size_t>(31 - y) * 32 + x] = inside && !black ? 0xFFFFFFu : 0u;  // XOR, rows 32-63
+        }
+    }
+    return wc;
+}
+
+bool WinGetIconInfo(HCURSOR cursor, WinIconInfo* pInfo)
+{
+    if (!cursor || !pInfo || !cursor->haveBitmaps)
+        return false;
+    *pInfo = cursor->bitmaps;
+    return true;
 }
 
 HCURSOR WinLoadArrowCursor()
@@ -352,7 +393,7 @@ HCURSOR WinLoadArrowCursor()
     SDL_Cursor* c = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (!c)
         return nullptr;
-    return new WinCursor{c};
+    return new WinCursor{c, {}, false};
 }
 
 void WinFreeCursor(HCURSOR cursor)

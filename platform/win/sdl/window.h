@@ -1,6 +1,9 @@
 // The main window on SDL2: one window with an 800x600 client area, centred, minimisable, not
 // resizable; window or desktop full screen; the mouse in layout pixels; cursors.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "platform/win/wintypes.h"
 
 // Starts SDL's video and events (once). False when no video driver can start.
@@ -41,6 +44,19 @@ void WinGetCursorPos(HWND wnd, POINT* pt);
 // built-in 32x32 monochrome one; hotspot top-left) and the system arrow. The window takes its
 // icon from "resources\kestrane.tga" when present.
 HCURSOR WinLoadHandCursor();
+// A cursor's bitmaps as the system gives them: rows bottom-up, 32 bits a pixel (0x00RRGGBB; a
+// mask pixel is 0xFFFFFF where set). A monochrome cursor has no colour bitmap; its mask bitmap
+// holds the AND mask above the XOR image, twice the cursor's height. Hot spot in pixels.
+struct WinIconInfo {
+    int hotX = 0, hotY = 0;
+    int maskWidth = 0, maskHeight = 0;
+    std::vector<uint32_t> mask;
+    bool hasColour = false;
+    int colourWidth = 0, colourHeight = 0;
+    std::vector<uint32_t> colour;
+};
+// False for a cursor whose bitmaps cannot be read (the system's own arrow).
+bool WinGetIconInfo(HCURSOR cursor, WinIconInfo* pInfo);
 HCURSOR WinLoadArrowCursor();
 void WinFreeCursor(HCURSOR cursor);
 // Sets the pointer over the window; null shows no pointer of ours: the system's default arrow

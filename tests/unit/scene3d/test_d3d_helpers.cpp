@@ -4,6 +4,7 @@
 #include "engine/d3d_helpers.h"
 #include "engine/sprite_device.h"
 #include "platform/win/sdl/messages.h"
+#include "platform/win/sdl/window.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -139,4 +140,39 @@ TEST_F(ColourKeyTest, KeysInEachFormat)
     ASSERT_EQ(SprCreateTexture(m_pDevice, 2, 2, D3DFMT_R5G6B5, &t), S_OK);
     EXPECT_EQ(SetTextureColourKey(t, 0), E_FAIL) << "no key in other formats";
     SprReleaseTexture(&t);
+}
+
+// The game's built-in hand is a 32 x 64 monochrome cursor: a 32 x 32 device cursor, clear where
+// its AND mask is set, black and white where the XOR image says.
+TEST_F(ColourKeyTest, DeviceCursorFromTheMonochromeHand)
+{
+    HCURSOR hand = nullptr;
+    WinIconInfo info;
+    if (WinInitVideo())
+        hand = WinLoadHandCursor();
+    if (!hand)
+        GTEST_SKIP() << "no video to make cursors with";
+    ASSERT_TRUE(WinGetIconInfo(hand, &info));
+    if (info.hasColour) {
+        WinFreeCursor(hand);
+        GTEST_SKIP() << "a hand picture in the data folder";
+    }
+    EXPECT_EQ(info.maskHeight, 64);
+    ASSERT_EQ(SetDeviceCursorFromIcon(m_pDevice, hand), S_OK);
+    EXPECT_EQ(m_pDevice->m_uCursorWidth, 32u);
+    EXPECT_EQ(m_pDevice->m_uCursorHeight, 32u);
+    EXPECT_EQ(m_pDevice->m_uCursorHotX, 0u);
+    const std::vector<uint32_t>& px = m_pDevice->m_aCursorPixels;
+    EXPECT_EQ(px[0], 0xFF000000u) << "the outline's corner, black";
+    EXPECT_EQ(px[1 * 32 + 1], 0xFFFFFFFFu) << "inside, white";
+    EXPECT_EQ(px[0 * 32 + 31], 0u) << "clear beside the hand";
+    EXPECT_EQ(px[31 * 32 + 0], 0u) << "clear below it";
+    WinFreeCursor(hand);
+    // The system's arrow has no bitmaps to read: nothing is set.
+    HCURSOR arrow = WinLoadArrowCursor();
+    m_pDevice->m_uCursorWidth = 7;
+    EXPECT_EQ(SetDeviceCursorFromIcon(m_pDevice, arrow), E_FAIL);
+    EXPECT_EQ(m_pDevice->m_uCursorWidth, 7u);
+    WinFreeCursor(arrow);
+    EXPECT_EQ(SetDeviceCursorFromIcon(m_pDevice, nullptr), E_FAIL);
 }

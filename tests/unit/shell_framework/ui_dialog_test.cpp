@@ -2,6 +2,7 @@
 // recorded where nothing can be shown.
 #include <gtest/gtest.h>
 
+#include "platform/gfx/null_device.h"
 #include "platform/ui/ui.h"
 #include "platform/win/sdl/msgbox.h"
 
@@ -40,6 +41,27 @@ TEST(UiMessageBox, RecordedWhereNothingCanBeShown)
     EXPECT_EQ(WinRecordedBoxes()[0].type & MB_ICONERROR, MB_ICONERROR);
     // Without a device there is nothing to run a dialog on.
     EXPECT_EQ(UiRunModal([] { return 1; }), UI_CLOSED);
+    // Headless, a dialog is drawn once and never waits for an answer no one can give.
+    NullSystem sys;
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 800;
+    pp.BackBufferHeight = 600;
+    pp.Windowed = 1;
+    GfxDevice* dev = nullptr;
+    ASSERT_EQ(sys.CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &dev), S_OK);
+    UiSetDevice(dev);
+    int frames = 0;
+    EXPECT_EQ(UiRunModal([&frames] {
+        ++frames;
+        UiBeginDialog("Test", 200, 100);
+        bool pressed = UiButton("OK", true);
+        UiEndDialog();
+        return pressed ? 1 : 0;
+    }), UI_CLOSED);
+    EXPECT_GE(frames, 1);
+    EXPECT_GT(static_cast<NullDevice*>(dev)->m_nDraws, 0) << "the dialog was drawn";
+    UiSetDevice(nullptr);
+    dev->Release();
     WinRecordMessageBoxes(false);
     WinClearBoxRecord();
 }
