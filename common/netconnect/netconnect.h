@@ -64,6 +64,8 @@ public:
     bool IsHost() const { return m_bHostPlayer != 0; }
     bool IsLobbyLaunched() const { return m_bHaveLobbySettings != 0; }
     const char* GetTitle() const { return m_szTitle; }
+    // The game whose sessions the wizard hosts and finds.
+    const knet::AppId& GetApplication() const { return m_guidApplication; }
     void SetView(INetConnectView* pView) { m_pView = pView; }
     // Where hosting listens and searching asks (the defaults outside tests).
     void SetPorts(uint16_t session, uint16_t enumeration) { m_wSessionPort = session; m_wEnumPort = enumeration; }
@@ -140,7 +142,6 @@ private:
     std::future<int> m_Connect;
     uint16_t m_wSessionPort = knet::DEFAULT_SESSION_PORT;
     uint16_t m_wEnumPort = knet::DEFAULT_ENUM_PORT;
-    int m_iSelectedEntryKey = -1;
 };
 
 extern CNetConnect* g_pNetConnect;

@@ -40,7 +40,6 @@ int32_t g_iLastScoringTeam = 0;
 int32_t g_aiScore[2] = {0, 0};
 int32_t g_aiInjuries[2] = {0, 0};
 
-static constexpr int BANNER_SPRITE = 34;
 
 // ---- Goal boxes ----
 
