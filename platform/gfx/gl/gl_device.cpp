@@ -97,6 +97,9 @@ GlDevice::GlDevice(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_P
 GlDevice::~GlDevice()
 {
     SDL_GL_MakeCurrent(m_pWindow, m_Context);
+    for (GLsync& f : m_aFrameFence)
+        if (f)
+            glDeleteSync(f);
     // Objects the game still holds lose their GL copies (their CPU copies stay).
     DetachResources();
     FreeDrawState();
@@ -138,14 +141,12 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params)
 
 HRESULT GlDevice::Present()
 {
-    // SDL's offscreen driver shows nothing: the frame stays in the target for read-back, and
-    // copying it into a window no one sees would only cost time.
-    if (m_bHeadless) {
-        glFlush();
-        return S_OK;
-    }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
+    if (dw <= 0 || dh <= 0) {
+        dw = static_cast<int>(GFX_TARGET_WIDTH);
+        dh = static_cast<int>(GFX_TARGET_HEIGHT);
+    }
     Letterbox b = ComputeLetterbox(dw, dh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -157,14 +158,35 @@ HRESULT GlDevice::Present()
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uFbo);
-    // The window's y runs up in GL, so the letterbox's top offset is its bottom one too.
+    // The window's y runs up in GL, so the letterbox's top offset is its bottom one too. The
+    // offscreen driver's window is a real surface too, so its frames cost what a shown one does.
     glBlitFramebuffer(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, b.x, dh - b.y - b.h, b.x + b.w,
                       dh - b.y, GL_COLOR_BUFFER_BIT,
                       (b.w == static_cast<int>(GFX_TARGET_WIDTH) && b.h == static_cast<int>(GFX_TARGET_HEIGHT)) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(m_pWindow);
+    if (m_bHeadless)
+        glFlush();
+    GLsync& slot = m_aFrameFence[m_iNextFence];
+    if (slot) {
+        glClientWaitSync(slot, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(slot);
+    }
+    slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_iNextFence = (m_iNextFence + 1) % 2;
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
     m_bRasterDirty = true;
     ApplyViewport();
+    return S_OK;
+}
+
+HRESULT GlDevice::FinishFrames()
+{
+    for (GLsync& f : m_aFrameFence)
+        if (f) {
+            glDeleteSync(f);
+            f = nullptr;
+        }
+    glFinish();
     return S_OK;
 }
 

@@ -89,6 +89,7 @@ public:
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height) override;
+    HRESULT FinishFrames() override;
 
 protected:
     HRESULT DoDraw(const GfxDraw& d) override;
@@ -136,6 +137,10 @@ private:
     bool m_bComplete = false;
     bool m_bClipControl = false;
     bool m_bHeadless = false;   // SDL's offscreen video driver: nothing is ever shown
+    // A fence after each presented frame; a third frame waits for the oldest, so the driver
+    // never queues more than two frames (nor the memory they hold).
+    GLsync m_aFrameFence[2] = {};
+    int m_iNextFence = 0;
 
     GLuint m_uVao = 0;
     GLuint m_uScratchIB = 0;   // indices of the UP draws
