@@ -10,13 +10,13 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -33,11 +33,20 @@ extern char** environ;
 
 namespace {
 
-double PeakRssMb()
+// A line of /proc/self/status in MB: VmRSS (now) or VmHWM (the peak of this process image).
+double StatusMb(const char* field)
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
+    FILE* f = fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kb = 0;
+    size_t n = strlen(field);
+    while (fgets(line, sizeof line, f))
+        if (strncmp(line, field, n) == 0 && line[n] == ':')
+            kb = atof(line + n + 1);
+    fclose(f);
+    return kb / 1024.0;
 }
 
 double Seconds()
@@ -355,7 +364,7 @@ void RunGame(benchmark::State& state, Scene s)
     state.counters["vertices"] = w.vertices;
     state.counters["triangles"] = w.triangles;
     state.counters["pixels"] = w.pixels;
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["rss_mb"] = StatusMb("VmRSS");
     // The reference runs in the same context right after, before the device goes.
     StopScene(d, s);
 }
@@ -412,9 +421,7 @@ int FirstFrameChild()
     d.RunFrame(0.02);
     g_App.m_pDevice->FinishFrames();
     double t = Seconds();
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    printf("%.9f %ld\n", t, u.ru_maxrss);
+    printf("%.9f %.1f\n", t, StatusMb("VmHWM"));
     fflush(stdout);
     // The measure is taken: no tear-down.
     _exit(0);
@@ -463,11 +470,9 @@ bool SpawnFirstFrame(const std::string& cacheDir, bool disableCache, double* sec
     int status = 0;
     waitpid(pid, &status, 0);
     double t1 = 0;
-    long rss = 0;
-    if (sscanf(buf, "%lf %ld", &t1, &rss) != 2)
+    if (sscanf(buf, "%lf %lf", &t1, rssMb) != 2)
         return false;
     *seconds = t1 - t0;
-    *rssMb = static_cast<double>(rss) / 1024.0;
     return true;
 }
 

@@ -605,65 +605,24 @@ void GlDevice::SetUniforms(GlProgram* p)
         ColourToVec(rs[D3DRS_TEXTUREFACTOR], tf);
         glUniform4fv(p->uTFactor, 1, tf);
         glUniform1i(p->uAlphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
-        glUniform2i(p->uTexIndex, static_cast<GLint>(std::min<DWORD>(m_adwStageState[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)),
-                    static_cast<GLint>(std::min<DWORD>(m_adwStageState[1][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)));
+        if (p->uTexIndex >= 0)
+            glUniform2i(p->uTexIndex, static_cast<GLint>(std::min<DWORD>(m_adwStageState[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)),
+                        static_cast<GLint>(std::min<DWORD>(m_adwStageState[1][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)));
     }
-    if (p->fixedFunction && p->seen[GL_GROUP_LIGHTING] != m_aGen[GL_GROUP_LIGHTING]) {
+    if (p->fixedFunction && p->uLightVec >= 0 && p->seen[GL_GROUP_LIGHTING] != m_aGen[GL_GROUP_LIGHTING]) {
         p->seen[GL_GROUP_LIGHTING] = m_aGen[GL_GROUP_LIGHTING];
-        glUniform1i(p->uLighting, rs[D3DRS_LIGHTING] ? 1 : 0);
         glUniform4fv(p->uMatDiffuse, 1, &m_Material.Diffuse.r);
         glUniform4fv(p->uMatAmbient, 1, &m_Material.Ambient.r);
         glUniform4fv(p->uMatEmissive, 1, &m_Material.Emissive.r);
         float amb[4];
         ColourToVec(rs[D3DRS_AMBIENT], amb);
         glUniform4fv(p->uGlobalAmbient, 1, amb);
-        bool cv = rs[D3DRS_COLORVERTEX] != 0;
-        glUniform3i(p->uMatSource, cv ? static_cast<GLint>(rs[D3DRS_DIFFUSEMATERIALSOURCE]) : 0,
-                    cv ? static_cast<GLint>(rs[D3DRS_AMBIENTMATERIALSOURCE]) : 0,
-                    cv ? static_cast<GLint>(rs[D3DRS_EMISSIVEMATERIALSOURCE]) : 0);
-        float vec[16] = {}, dif[16] = {}, am[16] = {}, att[16] = {};
-        int n = 0;
-        for (size_t i = 0; i < m_aLights.size() && n < 4; ++i) {
-            const LightSlot& s = m_aLights[i];
-            if (!s.set || !s.enabled)
-                continue;
-            const D3DLIGHT8& l = s.light;
-            if (l.Type == D3DLIGHT_DIRECTIONAL) {
-                // Direct3D normalises the direction; the light shines along it.
-                float len = std::sqrt(l.Direction.x * l.Direction.x + l.Direction.y * l.Direction.y + l.Direction.z * l.Direction.z);
-                if (len <= 0.0f)
-                    continue;
-                vec[n * 4 + 0] = -l.Direction.x / len;
-                vec[n * 4 + 1] = -l.Direction.y / len;
-                vec[n * 4 + 2] = -l.Direction.z / len;
-                vec[n * 4 + 3] = 0.0f;
-            } else {
-                vec[n * 4 + 0] = l.Position.x;
-                vec[n * 4 + 1] = l.Position.y;
-                vec[n * 4 + 2] = l.Position.z;
-                vec[n * 4 + 3] = 1.0f;
-            }
-            memcpy(&dif[n * 4], &l.Diffuse.r, 16);
-            memcpy(&am[n * 4], &l.Ambient.r, 16);
-            att[n * 4 + 0] = l.Attenuation0;
-            att[n * 4 + 1] = l.Attenuation1;
-            att[n * 4 + 2] = l.Attenuation2;
-            att[n * 4 + 3] = l.Range;
-            ++n;
-        }
-        glUniform1i(p->uNumLights, n);
-        glUniform4fv(p->uLightVec, 4, vec);
-        glUniform4fv(p->uLightDiffuse, 4, dif);
-        glUniform4fv(p->uLightAmbient, 4, am);
-        glUniform4fv(p->uLightAtt, 4, att);
-    }
-    if (p->fixedFunction && p->seenFvf != m_dwShader) {
-        p->seenFvf = m_dwShader;
-        GfxFvfLayout l = GfxDecodeFvf(m_dwShader);
-        glUniform1i(p->uRhw, l.rhw ? 1 : 0);
-        glUniform1i(p->uHasNormal, l.normal >= 0 ? 1 : 0);
-        glUniform1i(p->uHasDiffuse, l.diffuse >= 0 ? 1 : 0);
-        glUniform1i(p->uHasSpecular, l.specular >= 0 ? 1 : 0);
+        if (m_uLightsGen != m_aGen[GL_GROUP_LIGHTING])
+            CollectLights();
+        glUniform4fv(p->uLightVec, 4, m_Lights.vec);
+        glUniform4fv(p->uLightDiffuse, 4, m_Lights.diffuse);
+        glUniform4fv(p->uLightAmbient, 4, m_Lights.ambient);
+        glUniform4fv(p->uLightAtt, 4, m_Lights.att);
     }
     if (!p->fixedFunction && p->seen[GL_GROUP_CONSTANTS] != m_aGen[GL_GROUP_CONSTANTS]) {
         p->seen[GL_GROUP_CONSTANTS] = m_aGen[GL_GROUP_CONSTANTS];
@@ -901,7 +860,10 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         m_uKeyGen = m_aGen[GL_GROUP_PIXEL];
         m_bKeyDirty = false;
     }
-    GlProgram* p = ProgramFor(kind, m_Key);
+    GlProgramKey pk;
+    pk.vertex = vs ? 0u : CurrentVertexKey();
+    pk.fragment = m_Key;
+    GlProgram* p = ProgramFor(kind, pk);
     if (!p)
         return D3DERR_INVALIDCALL;
     if (m_uCurrentProgram != p->program) {
