@@ -527,11 +527,17 @@ HRESULT GlDevice::DoCreateVertexShader(GfxVertexShader* s)
     GlVertexKind* kind = new GlVertexKind;
     kind->source = m_sShaderHeader + body + kShaderMain;
     kind->fixedFunction = false;
-    // Built once now, so a program that does not compile is refused here, not at its first draw.
-    if (!ProgramFor(kind, GlProgramKey{})) {
+    // Compiled now, so a program that does not compile is refused here, not at its first draw;
+    // it is linked with a fragment stage only when first drawn with (the game creates its vertex
+    // shaders at start-up, long before most are used).
+    std::string log;
+    GLuint check = Compile(GL_VERTEX_SHADER, kind->source, &log);
+    if (!check) {
+        DebugPrintf("Vertex shader refused: %s\n", log.c_str());
         delete kind;
         return D3DERR_INVALIDCALL;
     }
+    glDeleteShader(check);
     size_t slot = m_aVertexKinds.size();
     for (size_t i = 1; i < m_aVertexKinds.size(); ++i)
         if (!m_aVertexKinds[i]) {
