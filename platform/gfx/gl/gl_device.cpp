@@ -97,6 +97,7 @@ GlDevice::GlDevice(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_P
 GlDevice::~GlDevice()
 {
     SDL_GL_MakeCurrent(m_pWindow, m_Context);
+    FlushDraws();
     for (GLsync& f : m_aFrameFence)
         if (f)
             glDeleteSync(f);
@@ -122,6 +123,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params)
 {
     if (!params)
         return D3DERR_INVALIDCALL;
+    FlushDraws();
     bool depthChanged = params->AutoDepthStencilFormat != m_Params.AutoDepthStencilFormat ||
                         params->EnableAutoDepthStencil != m_Params.EnableAutoDepthStencil;
     m_Params = *params;
@@ -141,6 +143,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params)
 
 HRESULT GlDevice::Present()
 {
+    FlushDraws();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
     if (dw <= 0 || dh <= 0) {
@@ -181,6 +184,7 @@ HRESULT GlDevice::Present()
 
 HRESULT GlDevice::FinishFrames()
 {
+    FlushDraws();
     for (GLsync& f : m_aFrameFence)
         if (f) {
             glDeleteSync(f);
@@ -192,6 +196,7 @@ HRESULT GlDevice::FinishFrames()
 
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
 {
+    FlushDraws();
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -258,6 +263,7 @@ HRESULT GlDevice::BeginScene()
 {
     if (m_bInScene)
         return D3DERR_INVALIDCALL;
+    FlushDraws();
     m_bInScene = true;
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
     return S_OK;
@@ -267,6 +273,7 @@ HRESULT GlDevice::EndScene()
 {
     if (!m_bInScene)
         return D3DERR_INVALIDCALL;
+    FlushDraws();
     m_bInScene = false;
     return S_OK;
 }
@@ -275,6 +282,7 @@ HRESULT GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* 
 {
     if (!rgba)
         return D3DERR_INVALIDCALL;
+    FlushDraws();
     const size_t row = GFX_TARGET_WIDTH * 4;
     std::vector<uint8_t> raw(row * GFX_TARGET_HEIGHT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uFbo);
@@ -312,6 +320,7 @@ void GlDevice::MakeDepth()
 
 void GlDevice::ApplyViewport()
 {
+    FlushDraws();
     glViewport(static_cast<GLint>(m_Viewport.X),
                static_cast<GLint>(GFX_TARGET_HEIGHT) - static_cast<GLint>(m_Viewport.Y + m_Viewport.Height),
                static_cast<GLsizei>(m_Viewport.Width), static_cast<GLsizei>(m_Viewport.Height));

@@ -163,6 +163,16 @@ private:
     bool BindFvfInputs(DWORD fvf, GLuint buffer, UINT stride);
     bool BindShaderInputs(const GfxVertexShader* s);
     void SetAttrib(GLuint loc, GLint size, GLenum type, GLboolean norm, UINT stride, size_t offset);
+    bool StreamLayers(GLint first, UINT count, const float layer[2]);
+    void UseConstantLayer(const float layer[2]);
+    // Issues the draw held back for merging; called before anything that changes GL's state.
+    void FlushDraws()
+    {
+        if (m_iPendingCount) {
+            glDrawArrays(GL_TRIANGLES, m_iPendingFirst, m_iPendingCount);
+            m_iPendingCount = 0;
+        }
+    }
     void DisableUnusedAttribs(uint32_t used);
 
     SDL_Window* m_pWindow;
@@ -181,6 +191,14 @@ private:
     GLuint m_uScratchIB = 0;   // indices of the UP draws
     GLuint m_uStreamVB = 0;
     size_t m_uStreamPos = 0;
+    // The stages' layers of each streamed vertex, at the vertex's own index: the layer goes with
+    // the vertices, so a draw with another texture of the same array changes no state at all.
+    GLuint m_uLayerVB = 0;
+    bool m_bLayerArray = false;   // the layer input reads m_uLayerVB (else a constant)
+    // Streamed triangle lists that follow one another in the stream with nothing changed in
+    // between are drawn as one.
+    GLint m_iPendingFirst = 0;
+    GLsizei m_iPendingCount = 0;
     bool m_bFvfInputsKnown = false;
     DWORD m_dwInputFvf = 0;
     GLuint m_uInputBuffer = 0;

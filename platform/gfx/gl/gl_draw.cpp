@@ -15,6 +15,8 @@ constexpr size_t kStreamMaxDraw = 64u << 10;
 // The fixed-function program's vertex input that carries the stages' layers (never an array).
 constexpr GLuint kLayerAttrib = 6;
 constexpr GLint kPoolMaxLayers = 256;
+// The layer stream holds a pair for every vertex index the stream buffer can address.
+constexpr size_t kLayerBytes = (kStreamBytes / 12 + 1) * 8;
 
 namespace {
 
@@ -160,6 +162,10 @@ void GlDevice::InitDrawState()
     glGenBuffers(1, &m_uStreamVB);
     glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+    glGenBuffers(1, &m_uLayerVB);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uLayerVB);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kLayerBytes), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
     m_uBoundArrayBuffer = m_uStreamVB;
     m_uStreamPos = 0;
     glGenSamplers(GFX_DRAWN_STAGES, m_auSampler);
@@ -174,6 +180,7 @@ void GlDevice::InitDrawState()
 
 void GlDevice::FreeDrawState()
 {
+    FlushDraws();
     for (GlVertexKind* k : m_aVertexKinds)
         if (k) {
             FreePrograms(k);
@@ -193,12 +200,14 @@ void GlDevice::FreeDrawState()
     glDeleteSamplers(GFX_DRAWN_STAGES, m_auSampler);
     glDeleteBuffers(1, &m_uScratchIB);
     glDeleteBuffers(1, &m_uStreamVB);
+    glDeleteBuffers(1, &m_uLayerVB);
     glDeleteVertexArrays(1, &m_uVao);
 }
 
 void GlDevice::DoForgetResource(GfxResource* r)
 {
     // Called from ~GfxResource too, where a dynamic_cast no longer sees a texture.
+    FlushDraws();
     ReleasePoolLayer(r);
     if (!r->m_uName)
         return;
@@ -245,6 +254,7 @@ void GlDevice::TakeDirtyState()
 
 void GlDevice::ApplyRasterState()
 {
+    FlushDraws();
     const DWORD* rs = m_adwRenderState;
     bool depth = rs[D3DRS_ZENABLE] != D3DZB_FALSE && m_uDepth != 0;
     if (depth) {
@@ -299,6 +309,7 @@ void GlDevice::ApplyRasterState()
 
 void GlDevice::ApplySamplers()
 {
+    FlushDraws();
     // Only what differs from the sampler's present settings goes to GL: a state block applied
     // around every sprite batch sets the same filters again and again.
     for (int s = 0; s < GFX_DRAWN_STAGES; ++s) {
@@ -434,6 +445,7 @@ void GlDevice::ReleasePoolLayer(GfxResource* t)
 // go in at once rather than one draw at a time.
 void GlDevice::UploadPoolTexture(GfxTexture* first)
 {
+    FlushDraws();
     glActiveTexture(GL_TEXTURE0 + GFX_DRAWN_STAGES);   // a spare unit: the stages' bindings stay
     auto place = [&](GfxTexture* t) {
         GLenum internal = GlFormat(t->m_iFormat).internal;
@@ -523,6 +535,7 @@ void GlDevice::UploadTexture(GfxTexture* t)
     }
     if (t->m_uName && t->m_bAllocated && !t->m_uDirtyLevels)
         return;
+    FlushDraws();
     glActiveTexture(GL_TEXTURE0 + GFX_DRAWN_STAGES);
     bool fresh = !t->m_uName || !t->m_bAllocated;
     if (!t->m_uName)
@@ -541,6 +554,7 @@ void GlDevice::UploadVertexBuffer(GfxVertexBuffer* vb)
     bool dirty = vb->m_uDirtyLo < vb->m_uDirtyHi;
     if (vb->m_uName && vb->m_bAllocated && !dirty)
         return;
+    FlushDraws();
     if (!vb->m_uName) {
         glGenBuffers(1, &vb->m_uName);
         vb->m_bAllocated = false;
@@ -560,6 +574,7 @@ void GlDevice::UploadVertexBuffer(GfxVertexBuffer* vb)
 void GlDevice::UploadIndexBuffer(GfxIndexBuffer* ib)
 {
     bool dirty = ib->m_uDirtyLo < ib->m_uDirtyHi;
+    FlushDraws();
     if (!ib->m_uName) {
         glGenBuffers(1, &ib->m_uName);
         ib->m_bAllocated = false;
@@ -580,6 +595,7 @@ void GlDevice::SetUniforms(GlProgram* p)
 {
     const DWORD* rs = m_adwRenderState;
     if (p->seen[GL_GROUP_TRANSFORM] != m_aGen[GL_GROUP_TRANSFORM]) {
+        FlushDraws();
         p->seen[GL_GROUP_TRANSFORM] = m_aGen[GL_GROUP_TRANSFORM];
         if (p->uWVP >= 0) {
             D3DMATRIX wvp = Mul(Mul(m_mWorld, m_mView), m_mProjection);
@@ -600,6 +616,7 @@ void GlDevice::SetUniforms(GlProgram* p)
         glUniform1i(p->uZRemap, m_bClipControl ? 0 : 1);
     }
     if (p->seen[GL_GROUP_PIXEL] != m_aGen[GL_GROUP_PIXEL]) {
+        FlushDraws();
         p->seen[GL_GROUP_PIXEL] = m_aGen[GL_GROUP_PIXEL];
         float tf[4];
         ColourToVec(rs[D3DRS_TEXTUREFACTOR], tf);
@@ -610,6 +627,7 @@ void GlDevice::SetUniforms(GlProgram* p)
                         static_cast<GLint>(std::min<DWORD>(m_adwStageState[1][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)));
     }
     if (p->fixedFunction && p->uLightVec >= 0 && p->seen[GL_GROUP_LIGHTING] != m_aGen[GL_GROUP_LIGHTING]) {
+        FlushDraws();
         p->seen[GL_GROUP_LIGHTING] = m_aGen[GL_GROUP_LIGHTING];
         glUniform4fv(p->uMatDiffuse, 1, &m_Material.Diffuse.r);
         glUniform4fv(p->uMatAmbient, 1, &m_Material.Ambient.r);
@@ -625,6 +643,7 @@ void GlDevice::SetUniforms(GlProgram* p)
         glUniform4fv(p->uLightAtt, 4, m_Lights.att);
     }
     if (!p->fixedFunction && p->seen[GL_GROUP_CONSTANTS] != m_aGen[GL_GROUP_CONSTANTS]) {
+        FlushDraws();
         p->seen[GL_GROUP_CONSTANTS] = m_aGen[GL_GROUP_CONSTANTS];
         glUniform4fv(p->uConst, GFX_VS_CONSTANTS, &m_afConstants[0][0]);
     }
@@ -632,6 +651,7 @@ void GlDevice::SetUniforms(GlProgram* p)
 
 void GlDevice::SetAttrib(GLuint loc, GLint size, GLenum type, GLboolean norm, UINT stride, size_t offset)
 {
+    FlushDraws();
     if (!(m_uEnabledAttribs & (1u << loc))) {
         glEnableVertexAttribArray(loc);
         m_uEnabledAttribs |= 1u << loc;
@@ -642,6 +662,8 @@ void GlDevice::SetAttrib(GLuint loc, GLint size, GLenum type, GLboolean norm, UI
 void GlDevice::DisableUnusedAttribs(uint32_t used)
 {
     uint32_t off = m_uEnabledAttribs & ~used;
+    if (off)
+        FlushDraws();
     for (GLuint i = 0; off; ++i, off >>= 1)
         if (off & 1u)
             glDisableVertexAttribArray(i);
@@ -661,7 +683,12 @@ bool GlDevice::StreamVertices(const void* data, size_t bytes, UINT stride, GLint
     }
     size_t at = (m_uStreamPos + stride - 1) / stride * stride;
     if (at + bytes > kStreamBytes) {
+        // Full: fresh storage for both streams (the draws already made keep the old).
+        FlushDraws();
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, m_uLayerVB);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kLayerBytes), nullptr, GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
         at = 0;
     }
     void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
@@ -709,6 +736,8 @@ bool GlDevice::BindFvfInputs(DWORD fvf, GLuint buffer, UINT stride)
         SetAttrib(static_cast<GLuint>(4 + t), l.texDims[t], GL_FLOAT, GL_FALSE, stride, static_cast<size_t>(l.tex[t]));
         used |= 1u << (4 + t);
     }
+    if (m_bLayerArray)
+        used |= 1u << kLayerAttrib;
     DisableUnusedAttribs(used);
     return true;
 }
@@ -718,6 +747,7 @@ bool GlDevice::BindShaderInputs(const GfxVertexShader* s)
     uint32_t used = 0;
     m_afCurrentLayer[0] = m_afCurrentLayer[1] = -1.0f;
     m_bFvfInputsKnown = false;
+    m_bLayerArray = false;   // location 6 is the shader's own input now
     for (const GfxVsInput& in : s->inputs) {
         const Stream& st = m_aStreams[in.stream];
         if (!st.vb)
@@ -841,6 +871,7 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         GLuint name = pool ? pool->name : t->m_uName;
         layer[s] = pool ? static_cast<float>(t->m_uLayer) : 0.0f;
         if (m_auBoundTexture[s] != name) {
+            FlushDraws();
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
             glBindTexture(GL_TEXTURE_2D_ARRAY, name);
             glActiveTexture(GL_TEXTURE0);
@@ -867,19 +898,16 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
     if (!p)
         return D3DERR_INVALIDCALL;
     if (m_uCurrentProgram != p->program) {
+        FlushDraws();
         glUseProgram(p->program);
         m_uCurrentProgram = p->program;
     }
     SetUniforms(p);
-    // The layer is a vertex input (fixed function) or a vertex-stage uniform (vertex shaders):
-    // either way the fragment stage's state stays as it is.
-    if (p->fixedFunction) {
-        if (m_afCurrentLayer[0] != layer[0] || m_afCurrentLayer[1] != layer[1]) {
-            m_afCurrentLayer[0] = layer[0];
-            m_afCurrentLayer[1] = layer[1];
-            glVertexAttrib2f(kLayerAttrib, layer[0], layer[1]);
-        }
-    } else if (p->seenLayer[0] != layer[0] || p->seenLayer[1] != layer[1]) {
+    // The layer is a vertex input (fixed function: streamed with the vertices, or a constant for
+    // vertices drawn from their own buffer) or a vertex-stage uniform (vertex shaders): either
+    // way the fragment stage's state stays as it is.
+    if (!p->fixedFunction && (p->seenLayer[0] != layer[0] || p->seenLayer[1] != layer[1])) {
+        FlushDraws();
         p->seenLayer[0] = layer[0];
         p->seenLayer[1] = layer[1];
         glUniform2f(p->uLayer, layer[0], layer[1]);
@@ -887,6 +915,24 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
 
     GLenum mode = Mode(d.type);
     GLsizei count = static_cast<GLsizei>(d.vertexCount);
+    // Vertices copied into the stream buffer: their layers go beside them, and a triangle list
+    // that starts where the held-back one ends joins it.
+    auto drawStreamed = [&](GLint first, UINT verts) {
+        if (p->fixedFunction && !StreamLayers(first, verts, layer))
+            UseConstantLayer(layer);
+        if (mode == GL_TRIANGLES && p->fixedFunction && m_bLayerArray) {
+            if (m_iPendingCount && m_iPendingFirst + m_iPendingCount == first) {
+                m_iPendingCount += count;
+                return;
+            }
+            FlushDraws();
+            m_iPendingFirst = first;
+            m_iPendingCount = count;
+            return;
+        }
+        FlushDraws();
+        glDrawArrays(mode, first, count);
+    };
     if (d.upVertices) {
         UINT verts = d.upIndices ? d.minIndex + d.numVertices : d.vertexCount;
         GLint first = 0;
@@ -894,12 +940,15 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
             return D3DERR_INVALIDCALL;
         BindFvfInputs(m_dwShader, m_uStreamVB, d.upStride);
         if (d.upIndices) {
+            if (p->fixedFunction && !StreamLayers(first, verts, layer))
+                UseConstantLayer(layer);
+            FlushDraws();
             UINT isz = d.upIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uScratchIB);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexCount) * isz, d.upIndices, GL_STREAM_DRAW);
             glDrawElementsBaseVertex(mode, count, isz == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr, first);
         } else {
-            glDrawArrays(mode, first, count);
+            drawStreamed(first, d.vertexCount);
         }
         return S_OK;
     }
@@ -916,16 +965,19 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         if (bytes <= kStreamMaxDraw && stride > 0 &&
             StreamVertices(vb->m_aData.data() + static_cast<size_t>(d.startVertex) * stride, bytes, stride, &first)) {
             BindFvfInputs(m_dwShader, m_uStreamVB, stride);
-            glDrawArrays(mode, first, count);
+            drawStreamed(first, d.vertexCount);
             return S_OK;
         }
         UploadVertexBuffer(vb);
         BindFvfInputs(m_dwShader, vb->m_uName, stride);
+        UseConstantLayer(layer);
     } else {
         GfxVertexBuffer* vb = m_aStreams[0].vb;
         UploadVertexBuffer(vb);
         BindFvfInputs(m_dwShader, vb->m_uName, m_aStreams[0].stride);
+        UseConstantLayer(layer);
     }
+    FlushDraws();
     if (d.op == GfxOp::DrawIndexedPrimitive) {
         UploadIndexBuffer(m_pIndices);
         UINT isz = m_pIndices->IndexSize();
@@ -935,4 +987,52 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         glDrawArrays(mode, static_cast<GLint>(d.startVertex), count);
     }
     return S_OK;
+}
+
+// Writes the layers of `count` streamed vertices from `first` on, and points the layer input at
+// them (once). False when they do not fit (the constant is used then).
+bool GlDevice::StreamLayers(GLint first, UINT count, const float layer[2])
+{
+    size_t at = static_cast<size_t>(first) * 8, bytes = static_cast<size_t>(count) * 8;
+    if (first < 0 || at + bytes > kLayerBytes || count == 0)
+        return false;
+    glBindBuffer(GL_ARRAY_BUFFER, m_uLayerVB);
+    void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (p) {
+        auto* f = static_cast<float*>(p);
+        for (UINT i = 0; i < count; ++i) {
+            f[i * 2] = layer[0];
+            f[i * 2 + 1] = layer[1];
+        }
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
+    if (p && !m_bLayerArray) {
+        FlushDraws();
+        if (!(m_uEnabledAttribs & (1u << kLayerAttrib))) {
+            glEnableVertexAttribArray(kLayerAttrib);
+            m_uEnabledAttribs |= 1u << kLayerAttrib;
+        }
+        glVertexAttribPointer(kLayerAttrib, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+        m_bLayerArray = true;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_uBoundArrayBuffer);
+    return p != nullptr;
+}
+
+void GlDevice::UseConstantLayer(const float layer[2])
+{
+    if (m_bLayerArray) {
+        FlushDraws();
+        glDisableVertexAttribArray(kLayerAttrib);
+        m_uEnabledAttribs &= ~(1u << kLayerAttrib);
+        m_bLayerArray = false;
+        m_afCurrentLayer[0] = m_afCurrentLayer[1] = -1.0f;
+    }
+    if (m_afCurrentLayer[0] != layer[0] || m_afCurrentLayer[1] != layer[1]) {
+        FlushDraws();
+        m_afCurrentLayer[0] = layer[0];
+        m_afCurrentLayer[1] = layer[1];
+        glVertexAttrib2f(kLayerAttrib, layer[0], layer[1]);
+    }
 }

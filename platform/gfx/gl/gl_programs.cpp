@@ -463,6 +463,7 @@ GlProgram* GlDevice::ProgramFor(GlVertexKind* kind, const GlProgramKey& key)
         return m_pLastProgram;
     GlProgram*& slot = kind->programs[key];
     if (!slot) {
+        FlushDraws();   // building one makes it current
         std::string log;
         GLuint prog = Link(kind->fixedFunction ? FixedVertexSource(key.vertex) : kind->source, FragmentSource(key.fragment), &log);
         if (!prog) {
@@ -483,6 +484,7 @@ GlProgram* GlDevice::ProgramFor(GlVertexKind* kind, const GlProgramKey& key)
 
 void GlDevice::FreePrograms(GlVertexKind* kind)
 {
+    FlushDraws();
     for (auto& e : kind->programs) {
         if (m_uCurrentProgram == e.second->program) {
             glUseProgram(0);
