@@ -7,8 +7,12 @@
 
 #include "platform/gfx/gl/gl_device_impl.h"
 
-// Textures up to this size share array textures; larger ones are few and switched rarely.
+// Textures up to this size share array textures; larger ones are few and switched rarely. The
+// glyph sheets (up to 1024x256) are pooled too: labels in different fonts follow one another
+// all the time, and sheets of one size then bind nothing when the font changes.
 constexpr UINT kPoolMaxSide = 256;
+constexpr UINT kPoolMaxWideSide = 1024;
+constexpr UINT kPoolMaxTexels = 1024 * 256;
 // The stream buffer for small draws, and the largest draw it takes.
 constexpr size_t kStreamBytes = 4u << 20;
 constexpr size_t kStreamMaxDraw = 64u << 10;
@@ -393,7 +397,10 @@ bool TexelsOpaque(const GfxTexture* t)
 
 bool Poolable(const GfxTexture* t)
 {
-    return t->m_uWidth <= kPoolMaxSide && t->m_uHeight <= kPoolMaxSide && !t->m_aLevels.empty();
+    bool small = t->m_uWidth <= kPoolMaxSide && t->m_uHeight <= kPoolMaxSide;
+    bool sheet = t->m_uWidth <= kPoolMaxWideSide && t->m_uHeight <= kPoolMaxWideSide &&
+                 t->m_uWidth * t->m_uHeight <= kPoolMaxTexels;
+    return (small || sheet) && !t->m_aLevels.empty();
 }
 
 }  // namespace
