@@ -7,6 +7,8 @@
 #include "engine/core/utils.h"
 #include "engine/sprite_device.h"
 
+bool g_bGlyphSheetsAsLoadedForTests = false;
+
 CTextureFont::CTextureFont()
     : m_szFile{}, m_pDevice(nullptr), m_pTexture(nullptr), m_pVB(nullptr), m_pCaps(nullptr), m_nTexWidth(0),
       m_nTexHeight(0), m_afTexCoords{}, m_iFontType(0), m_pSavedState(0), m_pDrawState(0),
@@ -53,8 +55,55 @@ HRESULT CTextureFont::Create(GfxDevice* pDevice, const D3DCAPS8* pCaps, const ch
         m_pTexture = nullptr;
         return hr;
     }
+    if (g_bGlyphSheetsAsLoadedForTests)
+        return S_OK;
+    WidenSheet(pCaps, cellW);
     MeasureInk();
     return S_OK;
+}
+
+// A 512-wide sheet goes into a 1024-wide texture of the big font's size, its cells in the left
+// half (coordinates halved, which is exact): the device then keeps all three sheets in one array
+// texture, and a label in another font binds nothing. The cells and pixels stay as they were.
+void CTextureFont::WidenSheet(const D3DCAPS8* pCaps, int cellW)
+{
+    const int wide = 1024;
+    if (m_nTexWidth != 512 || m_nTexHeight != 256 || (pCaps && pCaps->MaxTextureWidth && pCaps->MaxTextureWidth < static_cast<DWORD>(wide)))
+        return;
+    UINT w = 0, h = 0;
+    int32_t format = 0;
+    if (FAILED(SprGetTextureDesc(m_pTexture, &w, &h, &format)) || w != 512 || h != 256 || format != D3DFMT_A8R8G8B8 ||
+        m_pTexture->GetLevelCount() != 1)
+        return;
+    GfxTexture* widened = nullptr;
+    if (FAILED(SprCreateTexture(m_pDevice, wide, 256, D3DFMT_A8R8G8B8, &widened)))
+        return;
+    uint8_t *src = nullptr, *dst = nullptr;
+    int srcPitch = 0, dstPitch = 0;
+    if (FAILED(SprLockTexture(m_pTexture, &src, &srcPitch))) {
+        SprReleaseTexture(&widened);
+        return;
+    }
+    if (FAILED(SprLockTexture(widened, &dst, &dstPitch))) {
+        SprUnlockTexture(m_pTexture);
+        SprReleaseTexture(&widened);
+        return;
+    }
+    for (UINT y = 0; y < 256; ++y) {
+        memcpy(dst + static_cast<size_t>(y) * dstPitch, src + static_cast<size_t>(y) * srcPitch, 512 * 4);
+        memset(dst + static_cast<size_t>(y) * dstPitch + 512 * 4, 0, (wide - 512) * 4);
+    }
+    SprUnlockTexture(widened);
+    SprUnlockTexture(m_pTexture);
+    SprReleaseTexture(&m_pTexture);
+    m_pTexture = widened;
+    m_nTexWidth = wide;
+    for (int c = 32; c <= 254; ++c) {
+        int col = c % 20;
+        float* t = m_afTexCoords[c - 32];
+        t[0] = static_cast<float>(col * cellW) / wide;
+        t[2] = static_cast<float>(col * cellW + cellW) / wide;
+    }
 }
 
 namespace {

@@ -39,6 +39,9 @@ static_assert(sizeof(TextVertex3D) == 32, "TextVertex3D is handed to the device 
 // GetCharAdvance (font type, code): types other than 1 and 2 use type 0's table.
 #include "engine/char_advance.h"
 
+// Tests: sheets drawn as loaded (no widening, whole cells), the baseline the faster path must match.
+extern bool g_bGlyphSheetsAsLoadedForTests;
+
 class CTextureFont {
 public:
     CTextureFont();
@@ -90,4 +93,5 @@ public:
 
 private:
     void MeasureInk();
+    void WidenSheet(const D3DCAPS8* pCaps, int cellW);
 };

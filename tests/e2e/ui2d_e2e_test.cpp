@@ -243,17 +243,12 @@ TEST_F(Ui2dE2E, FadeColourAtKnownTimes)
 
 }  // namespace
 
-// Every character of each font, shadowed and plain: glyph quads cut to their ink draw exactly
-// the pixels the whole cells draw.
-bool g_bWholeCells = false;
-
+// Every character of each font, shadowed and plain: glyph quads cut to their ink, from sheets
+// widened to share one array, draw exactly the pixels whole cells from the sheets as loaded draw.
 int BuildCharacterScreen()
 {
     g_dwClearColour = 0xFF304050;
     UseWhiteText();
-    if (g_bWholeCells)
-        for (CTextureFont* f : g_App.m_apFonts)
-            f->m_bInkKnown = false;
     for (int font = 0; font < 3; ++font)
         for (int part = 0; part < 2; ++part) {
             std::string text;
@@ -275,7 +270,7 @@ TEST(Ui2dInk, GlyphsCutToTheirInkDrawTheSamePixelsAsWholeCells)
 {
     std::vector<uint8_t> frames[2];
     for (int whole = 0; whole < 2; ++whole) {
-        g_bWholeCells = whole != 0;
+        g_bGlyphSheetsAsLoadedForTests = whole != 0;
         GameDriver d;
         DriverOptions o;
         o.nullDevice = false;
@@ -284,15 +279,17 @@ TEST(Ui2dInk, GlyphsCutToTheirInkDrawTheSamePixelsAsWholeCells)
             RegisterScreenBuilder(SCREEN_TITLE, BuildCharacterScreen);
         };
         ASSERT_TRUE(d.Start(o));
-        if (!whole)
-            for (CTextureFont* f : g_App.m_apFonts)
-                EXPECT_TRUE(f->m_bInkKnown) << "the sheet's ink is measured when it loads";
+        for (CTextureFont* f : g_App.m_apFonts) {
+            EXPECT_EQ(f->m_bInkKnown, !whole) << "the sheet's ink is measured when it loads";
+            if (!whole)
+                EXPECT_EQ(f->m_nTexWidth, 1024) << "every sheet as wide as the big font's";
+        }
         unsigned w = 0, h = 0;
         ASSERT_TRUE(d.RunFrame(0.02));
         ASSERT_TRUE(d.ReadFrame(&frames[whole], &w, &h));
         d.Stop();
     }
-    g_bWholeCells = false;
+    g_bGlyphSheetsAsLoadedForTests = false;
     ASSERT_EQ(frames[0].size(), frames[1].size());
     size_t differing = 0, inked = 0;
     for (size_t i = 0; i < frames[0].size(); i += 4) {
