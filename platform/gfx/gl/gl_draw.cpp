@@ -21,6 +21,10 @@ constexpr GLuint kLayerAttrib = 6;
 constexpr GLint kPoolMaxLayers = 256;
 // The layer stream holds a pair for every vertex index the stream buffer can address.
 constexpr size_t kLayerBytes = (kStreamBytes / 12 + 1) * 8;
+// Merged draws stop at about a hundred quads: the rasterizer's vertex stage handles much larger
+// single draws markedly slower per vertex (measured: the 1,500-sprite frame's main thread takes
+// twice as long with one draw of the 500 labels as with draws of 600 vertices).
+constexpr GLsizei kMaxMergedVertices = 600;
 
 namespace {
 
@@ -928,7 +932,7 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         if (p->fixedFunction && !StreamLayers(first, verts, layer))
             UseConstantLayer(layer);
         if (mode == GL_TRIANGLES && p->fixedFunction && m_bLayerArray) {
-            if (m_iPendingCount && m_iPendingFirst + m_iPendingCount == first) {
+            if (m_iPendingCount && m_iPendingFirst + m_iPendingCount == first && m_iPendingCount + count <= kMaxMergedVertices) {
                 m_iPendingCount += count;
                 return;
             }
