@@ -408,9 +408,11 @@ BENCHMARK(BM_SyncedMatchSceneReference)->Unit(benchmark::kMillisecond)->MinTime(
 
 constexpr const char* kFirstFrameArg = "--first-frame";
 
-// The child: the game's start-up to its first finished frame; prints the clock then.
+// The child: the game's start-up to its first finished frame; prints the clock on entering
+// main, once started up (window, device, texts, fonts, the title built) and at the frame's end.
 int FirstFrameChild()
 {
+    double tMain = Seconds();
     std::error_code ec;
     std::filesystem::current_path(KESTRANE_DATA_DIR, ec);
     GameDriver d;
@@ -418,17 +420,22 @@ int FirstFrameChild()
     o.nullDevice = false;
     if (!d.Start(o))
         return 1;
+    double tStarted = Seconds();
     d.RunFrame(0.02);
     g_App.m_pDevice->FinishFrames();
     double t = Seconds();
-    printf("%.9f %.1f\n", t, StatusMb("VmHWM"));
+    printf("%.9f %.1f %.9f %.9f\n", t, StatusMb("VmHWM"), tMain, tStarted);
     fflush(stdout);
     // The measure is taken: no tear-down.
     _exit(0);
 }
 
+struct FirstFrameTimes {
+    double total = 0, toMain = 0, startUp = 0, frame = 0, rssMb = 0;
+};
+
 // Seconds from spawning a fresh process to its first finished frame, and its peak memory.
-bool SpawnFirstFrame(const std::string& cacheDir, bool disableCache, double* seconds, double* rssMb)
+bool SpawnFirstFrame(const std::string& cacheDir, bool disableCache, FirstFrameTimes* out)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -469,10 +476,13 @@ bool SpawnFirstFrame(const std::string& cacheDir, bool disableCache, double* sec
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    double t1 = 0;
-    if (sscanf(buf, "%lf %lf", &t1, rssMb) != 2)
+    double t1 = 0, tMain = 0, tStarted = 0;
+    if (sscanf(buf, "%lf %lf %lf %lf", &t1, &out->rssMb, &tMain, &tStarted) != 4)
         return false;
-    *seconds = t1 - t0;
+    out->total = t1 - t0;
+    out->toMain = tMain - t0;
+    out->startUp = tStarted - tMain;
+    out->frame = t1 - tStarted;
     return true;
 }
 
@@ -481,26 +491,31 @@ void FirstFrame(benchmark::State& state, bool warm)
     std::string dir = "/tmp/kestrane-bench-shader-cache-" + std::to_string(getpid());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    double s = 0, rss = 0;
-    if (warm && !SpawnFirstFrame(dir, false, &s, &rss)) {
+    FirstFrameTimes t, sum;
+    if (warm && !SpawnFirstFrame(dir, false, &t)) {
         state.SkipWithError("the game did not start");
         return;
     }
-    double total = 0;
     int runs = 0;
     for (auto _ : state) {
-        bool ok = SpawnFirstFrame(dir, !warm, &s, &rss);
-        if (!ok) {
+        if (!SpawnFirstFrame(dir, !warm, &t)) {
             state.SkipWithError("the game did not start");
             break;
         }
-        state.SetIterationTime(s);
-        total += s;
+        state.SetIterationTime(t.total);
+        sum.total += t.total;
+        sum.toMain += t.toMain;
+        sum.startUp += t.startUp;
+        sum.frame += t.frame;
         ++runs;
     }
     std::filesystem::remove_all(dir, ec);
-    state.counters["first_frame_s"] = runs ? total / runs : 0.0;
-    state.counters["peak_rss_mb"] = rss;
+    double n = runs ? runs : 1;
+    state.counters["first_frame_ms"] = sum.total / n * 1000.0;
+    state.counters["to_main_ms"] = sum.toMain / n * 1000.0;
+    state.counters["start_up_ms"] = sum.startUp / n * 1000.0;
+    state.counters["frame_ms"] = sum.frame / n * 1000.0;
+    state.counters["peak_rss_mb"] = t.rssMb;
 }
 
 void BM_FirstFrameColdShaderCache(benchmark::State& st) { FirstFrame(st, false); }

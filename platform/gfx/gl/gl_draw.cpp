@@ -512,17 +512,20 @@ void GlDevice::UploadPoolTexture(GfxTexture* first)
         UploadLevels(t, pool->name, t->m_uLayer, true);
         t->m_bAllocated = true;
     };
-    if (!first->m_pBackendPool)
-        place(first);
-    upload(first);
+    // Every layer is placed before any is written, so an array that grows for the newcomers
+    // copies only the members it already had, not each newcomer again at every doubling.
+    std::vector<GfxTexture*> batch{first};
     for (GfxResource* r : Resources()) {
         auto* t = r->m_bTexture ? static_cast<GfxTexture*>(r) : nullptr;
         if (!t || t == first || t->m_uName || (t->m_pBackendPool && t->m_bAllocated) || !Poolable(t))
             continue;
+        batch.push_back(t);
+    }
+    for (GfxTexture* t : batch)
         if (!t->m_pBackendPool)
             place(t);
+    for (GfxTexture* t : batch)
         upload(t);
-    }
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     glActiveTexture(GL_TEXTURE0);
 }
