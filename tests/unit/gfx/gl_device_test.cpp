@@ -492,6 +492,62 @@ void Camera(GfxDevice* d)
     d->SetTransform(D3DTS_WORLD, &world);
 }
 
+// Streamed sprites carry their layers and may be drawn as one; an indexed draw between them takes
+// its layer as a constant, and each picture still shows its own texels, in order.
+TEST_F(GlDeviceTest, MergedSpritesAndIndexedDrawsKeepTheirOwnLayers)
+{
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    SpriteStates();
+    const uint32_t kColours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    GfxTexture* tex[3];
+    for (int i = 0; i < 3; ++i)
+        tex[i] = Texture(2, 2, D3DFMT_A8R8G8B8, {kColours[i], kColours[i], kColours[i], kColours[i]});
+    std::vector<GfxVertexBuffer*> quads;
+    auto sprite = [&](int i, float x) {
+        quads.push_back(SpriteQuad(x, 0, 2, 2));
+        d->SetTexture(0, tex[i]);
+        ASSERT_EQ(DrawScreen(quads.back()), S_OK);
+    };
+    // Four vertices and six indices of a pre-transformed quad at (x, 10).
+    GfxVertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb), S_OK);
+    const ScreenVertex v[4] = {{-0.5f, 11.5f, 0.9f, 1, 0xFFFFFFFF, 0, 1}, {-0.5f, 9.5f, 0.9f, 1, 0xFFFFFFFF, 0, 0},
+                               {1.5f, 9.5f, 0.9f, 1, 0xFFFFFFFF, 1, 0}, {1.5f, 11.5f, 0.9f, 1, 0xFFFFFFFF, 1, 1}};
+    BYTE* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    memcpy(p, v, sizeof v);
+    vb->Unlock();
+    GfxIndexBuffer* ib = QuadIndices(d);
+    for (int i = 0; i < 3; ++i)
+        sprite(i, static_cast<float>(i * 4));
+    d->SetTexture(0, tex[2]);
+    d->SetStreamSource(0, vb, sizeof(ScreenVertex));
+    d->SetIndices(ib, 0);
+    ASSERT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), S_OK);
+    for (int i = 0; i < 3; ++i)
+        sprite(i, static_cast<float>(20 + i * 4));
+    sprite(1, 20);   // over the first of the second row: drawn after it
+    Read();
+    auto expect = [&](int x, int y, uint32_t c, const char* what) {
+        ExpectNear(At(x, y), {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF), 0}, 0, what);
+    };
+    for (int i = 0; i < 3; ++i)
+        expect(i * 4, 0, kColours[i], "first row");
+    expect(0, 10, kColours[2], "the indexed quad");
+    expect(20, 0, kColours[1], "drawn over, in order");
+    expect(24, 0, kColours[1], "second row");
+    expect(28, 0, kColours[2], "second row");
+    d->SetTexture(0, nullptr);
+    d->SetStreamSource(0, nullptr, 0);
+    d->SetIndices(nullptr, 0);
+    for (GfxVertexBuffer* q : quads)
+        q->Release();
+    vb->Release();
+    ib->Release();
+    for (GfxTexture* t : tex)
+        t->Release();
+}
+
 TEST_F(GlDeviceTest, LitMeshGetsAmbientPlusDiffuseTimesNDotL)
 {
     Camera(d);
