@@ -590,6 +590,74 @@ TEST_F(GlDeviceTest, LitMeshGetsAmbientPlusDiffuseTimesNDotL)
     ib->Release();
 }
 
+// Two lights, one a point light with range and attenuation, and the diffuse material taken from
+// the vertex colour: the program built for this combination gives the fixed-function sums.
+TEST_F(GlDeviceTest, PointAndDirectionalLightsWithTheVertexColourAsMaterial)
+{
+    Camera(d);
+    struct Vertex {
+        float x, y, z, nx, ny, nz;
+        DWORD colour;
+    };
+    const DWORD kColour = 0xFF80FF40;   // the vertex diffuse: 128, 255, 64
+    const Vertex v[4] = {{-1, -1, 0, 0, 0, -1, kColour}, {-1, 1, 0, 0, 0, -1, kColour}, {1, 1, 0, 0, 0, -1, kColour}, {1, -1, 0, 0, 0, -1, kColour}};
+    GfxVertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb), S_OK);
+    BYTE* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    memcpy(p, v, sizeof v);
+    vb->Unlock();
+    GfxIndexBuffer* ib = QuadIndices(d);
+    D3DMATERIAL8 m{};
+    m.Diffuse = D3DXCOLOR(0, 0, 0, 1);   // not used: the vertex colour stands in
+    m.Ambient = D3DXCOLOR(1, 1, 1, 1);
+    d->SetMaterial(&m);
+    d->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+    d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    D3DLIGHT8 behind{};
+    behind.Type = D3DLIGHT_DIRECTIONAL;
+    behind.Diffuse = D3DXCOLOR(0.5f, 0.5f, 0.5f, 1);
+    behind.Ambient = D3DXCOLOR(0.1f, 0.1f, 0.1f, 1);
+    behind.Direction = D3DXVECTOR3(0, 0, -1);   // lights the back: no diffuse
+    d->SetLight(1, &behind);
+    d->LightEnable(1, TRUE);
+    struct Case {
+        float range, att0, ambient, diffuse;
+        const char* what;
+    };
+    // The point light sits 2 in front of the quad's centre; lit at the corners (the colour is
+    // the vertices'), each sqrt(6) away and at N.L = 2 / sqrt(6).
+    const float k = 2.0f / std::sqrt(6.0f);
+    for (Case c : {Case{10, 1, 0.3f, 0.5f * k, "in range"}, Case{10, 2, 0.2f, 0.25f * k, "attenuated"},
+                   Case{2, 1, 0.1f, 0, "out of range"}}) {
+        D3DLIGHT8 l{};
+        l.Type = D3DLIGHT_POINT;
+        l.Diffuse = D3DXCOLOR(0.5f, 0.5f, 0.5f, 1);
+        l.Ambient = D3DXCOLOR(0.2f, 0.2f, 0.2f, 1);
+        l.Position = D3DXVECTOR3(0, 0, -2);
+        l.Range = c.range;
+        l.Attenuation0 = c.att0;
+        d->SetLight(0, &l);
+        d->LightEnable(0, TRUE);
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        d->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+        d->SetStreamSource(0, vb, sizeof(Vertex));
+        d->SetIndices(ib, 0);
+        ASSERT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), S_OK);
+        Read();
+        auto channel = [&](int vertex) {
+            return static_cast<int>(std::lround(255.0f * std::min(1.0f, c.ambient + vertex / 255.0f * c.diffuse)));
+        };
+        ExpectNear(At(400, 300), {channel(128), channel(255), channel(64), 0}, 1, c.what);
+    }
+    d->LightEnable(1, FALSE);
+    d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    d->SetStreamSource(0, nullptr, 0);
+    d->SetIndices(nullptr, 0);
+    vb->Release();
+    ib->Release();
+}
+
 TEST_F(GlDeviceTest, MeshProjectsWhereTheMatricesSay)
 {
     Camera(d);
