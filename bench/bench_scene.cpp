@@ -31,13 +31,7 @@ void BuildMatchScene()
 
 void TearDownScene(GameDriver& driver)
 {
-    g_pfnRenderScene3D = nullptr;
-    g_fSceneFrameTimeForTests = -1.0f;
-    g_iShadowModeForTests = -1;
-    FreeAllModelInstances();
-    FreeAllMorphFrames();
-    ReleaseScene3D();
-    FreeAllMeshes();
+    FreeTestMatchScene();
     driver.Stop();
 }
 
@@ -63,15 +57,7 @@ void RunSceneFrames(benchmark::State& state, bool nullDevice)
     driver.RunFrame(0.02);
     int frames = 0;
     for (auto _ : state) {
-        AdvanceEffects();
-        // Moving players: their shadows are rebuilt every frame, as in the movement phase.
-        for (int i = 0; i < MAX_MODEL_INSTANCES; ++i) {
-            ModelInstance* r = GetModelInstance(i);
-            if (r->m_bInUse && r->m_bMorph) {
-                r->m_vPos.x += 0.01f;
-                MarkModelMoved(r);
-            }
-        }
+        StepTestMatchScene();
         driver.RunFrame(0.02);
         ++frames;
     }

@@ -75,8 +75,7 @@ CGameApp::CGameApp()
         s = new CSprite;
 
     SetSoundNotifyHandler(RaiseSoundNotice);
-    InitSound();
-    LoadSounds();
+    StartSound();
 
     m_hHandCursor = nullptr;
     m_hArrowCursor = nullptr;

@@ -17,6 +17,21 @@ float g_fShadowEyeHeight = 0.0f;
 MeshVertex* g_pShadowScratch = nullptr;
 int32_t g_iShadowModeForTests = -1;
 
+// What each instance's shadow buffer was last built from: the source vertices (the model or one
+// morph frame), the heading, the height above the ground and the plane. The instance's place on
+// the ground is the world matrix alone, so a caster that only moves keeps its buffer.
+struct ShadowSource {
+    const void* vb = nullptr;   // the buffer it went into
+    const MeshVertex* src = nullptr;
+    int n = 0;
+    float heading = 0, above = 0, plane = 0;
+    bool operator==(const ShadowSource& o) const
+    {
+        return vb == o.vb && src == o.src && n == o.n && heading == o.heading && above == o.above && plane == o.plane;
+    }
+};
+static ShadowSource s_aShadowBuilt[MAX_MODEL_INSTANCES];
+
 static int ShadowMode() { return g_iShadowModeForTests >= 0 ? g_iShadowModeForTests : g_Options.m_iShadowMode; }
 
 float ShadowPlaneHeight(float y)
@@ -57,15 +72,20 @@ void DrawModelShadow(ModelInstance* pRec)
     st._43 = pRec->m_vShadowPos.z;
     D3DXMatrixMultiply(&world, &rot, &st);
     dev->SetTransform(D3DTS_WORLD, &world);
+    // The source: the current morph frame for animated models (when it fits), else the model.
+    const MeshVertex* src = mesh->m_pVertices;
+    if (pRec->m_iRenderKind == 5) {
+        int s = pRec->m_iMorphSlot;
+        int f = (s >= 0 && s < MORPH_SLOTS) ? pRec->m_aiFrame[s] : -1;
+        if (f >= 0 && f < MORPH_MAX_FRAMES && g_apMorphVertices[f][s] && g_anMorphVertices[s] == n)
+            src = g_apMorphVertices[f][s];
+    }
+    ptrdiff_t slot = pRec - g_aModelInstances;
+    bool tracked = slot >= 0 && slot < MAX_MODEL_INSTANCES;
+    ShadowSource now{pRec->m_pShadowVB, src, n, pRec->m_vRot.y, pRec->m_fHeightAboveGround, g_fShadowHeight};
+    if (pRec->m_bShadowDirty && tracked && now.vb && s_aShadowBuilt[slot] == now)
+        pRec->m_bShadowDirty = 0;   // moved on the ground only: the buffer still holds its shadow
     if (pRec->m_bShadowDirty) {
-        // The source: the current morph frame for animated models (when it fits), else the model.
-        const MeshVertex* src = mesh->m_pVertices;
-        if (pRec->m_iRenderKind == 5) {
-            int s = pRec->m_iMorphSlot;
-            int f = (s >= 0 && s < MORPH_SLOTS) ? pRec->m_aiFrame[s] : -1;
-            if (f >= 0 && f < MORPH_MAX_FRAMES && g_apMorphVertices[f][s] && g_anMorphVertices[s] == n)
-                src = g_apMorphVertices[f][s];
-        }
         g_pShadowScratch = new (std::nothrow) MeshVertex[n];
         if (!g_pShadowScratch) return;
         D3DXMATRIX R;
@@ -98,6 +118,10 @@ void DrawModelShadow(ModelInstance* pRec)
         std::memcpy(data, g_pShadowScratch, static_cast<size_t>(n) * sizeof(MeshVertex));
         vb->Unlock();
         pRec->m_bShadowDirty = 0;
+        if (tracked) {
+            now.vb = vb;
+            s_aShadowBuilt[slot] = now;
+        }
     }
     SceneCountDraw(n / 3);
     dev->SetVertexShader(MESH_VERTEX_FVF);

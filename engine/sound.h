@@ -41,6 +41,12 @@ HRESULT InitSound();
 // The same with a backend of the caller's (tests, headless runs).
 HRESULT InitSoundWithBackend(std::unique_ptr<AudioBackend> pBackend);
 void LoadSounds();
+// What the game starts with: the audio device now, the synthesizer and every entry of the table
+// on a thread of their own, handed over by the poll once loaded, so no frame waits for them.
+// A tune played meanwhile starts when the sound is ready; effects meanwhile are silent.
+HRESULT StartSound();
+bool SoundStarting();
+void WaitForSoundStartUp();
 void ShutdownSound();
 
 HRESULT PlayMusic(int index, bool bLoop);

@@ -14,21 +14,26 @@ void SoundPlayer::Reset() {
     }
 }
 
+SegmentId SoundPlayer::LoadEntry(AudioBackend* pBackend, const char* entry, std::string& report) {
+    report.clear();
+    char path[SOUND_PATH_SIZE];
+    std::memcpy(path, entry, SOUND_PATH_SIZE);
+    path[SOUND_PATH_SIZE - 1] = '\0';
+    if (!path[0] || !pBackend) return 0;
+    bool midi = std::strstr(path, ".mid") || std::strstr(path, ".rmi");
+    std::string why;
+    SegmentId seg = pBackend->LoadSegmentFile(ResolveGamePath(path), midi, why);
+    if (!seg) report = std::string("Unable to load ") + path + " (" + why + ")";
+    return seg;
+}
+
 void SoundPlayer::LoadAll(const char (*table)[SOUND_PATH_SIZE]) {
     if (!m_pBackend) return;
     for (int i = 0; i < SOUND_COUNT; ++i) {
-        char path[SOUND_PATH_SIZE];
-        std::memcpy(path, table[i], SOUND_PATH_SIZE);
-        path[SOUND_PATH_SIZE - 1] = '\0';
-        if (!path[0]) continue;
-        bool midi = std::strstr(path, ".mid") || std::strstr(path, ".rmi");
-        std::string why;
-        SegmentId seg = m_pBackend->LoadSegmentFile(ResolveGamePath(path), midi, why);
-        if (!seg) {
-            DebugPrintf("Unable to load %s (%s)\n", path, why.c_str());
-            continue;
-        }
-        m_apSoundSegments[i] = seg;
+        std::string report;
+        SegmentId seg = LoadEntry(m_pBackend, table[i], report);
+        if (!report.empty()) DebugPrintf("%s\n", report.c_str());
+        if (seg) m_apSoundSegments[i] = seg;
     }
 }
 

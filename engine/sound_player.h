@@ -4,6 +4,7 @@
 // options it is handed, so every rule can be checked without a sound card.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/audio/audio_backend.h"
 #include "platform/win/wintypes.h"
@@ -35,6 +36,9 @@ public:
     void Reset();
     // Loads every non-empty entry; a file that cannot be loaded is reported and stays empty.
     void LoadAll(const char (*table)[SOUND_PATH_SIZE]);
+    // One entry of such a table into a backend (any thread, for a backend that allows it): its
+    // segment, or 0 with what went wrong in `report` (empty for an empty entry).
+    static SegmentId LoadEntry(AudioBackend* pBackend, const char* entry, std::string& report);
 
     HRESULT PlayMusic(int index, bool bLoop, const SoundSettings& s);
     HRESULT PlaySound(int index, bool bRestart, const SoundSettings& s);

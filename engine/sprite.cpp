@@ -195,6 +195,13 @@ void CSprite::Upload()
         if (FAILED(SprCreateVertexBuffer(m_pDevice, size, KUSAGE_WRITEONLY | KUSAGE_DYNAMIC, 0, KPOOL_DEFAULT, &m_pVB)))
             return;
     }
+    if (m_bText && !m_b3DText && m_pFont) {
+        // Glyph quads go to the device cut to their ink; the sprite keeps its whole cells.
+        static std::vector<ScreenVertex> s_aInked;
+        s_aInked.resize(m_aVertices.size());
+        m_pFont->CopyInkedQuads(s_aInked.data(), m_aVertices.data(), m_aVertices.size());
+        data = s_aInked.data();
+    }
     SprFillVertexBuffer(m_pVB, data, bytes);
 }
 

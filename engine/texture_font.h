@@ -41,6 +41,8 @@ static_assert(sizeof(TextVertex3D) == 32, "TextVertex3D is handed to the device 
 
 // Codes 32-255 are drawn from their cells (255 is я in the Russian texts); control codes are not.
 inline bool IsGlyphCode(int code) { return code >= 32 && code <= 255; }
+// Tests: sheets drawn as loaded (no widening, whole cells), the baseline the faster path must match.
+extern bool g_bGlyphSheetsAsLoadedForTests;
 
 class CTextureFont {
 public:
@@ -67,6 +69,10 @@ public:
     float LineHeight() const;
     // Writes the quad of a code at the pen (the picture quad, -0.5 offset) into six vertices.
     void WriteGlyph(ScreenVertex* out, int code, float penX, float penY, uint32_t colour) const;
+    // Copies n vertices of glyph quads (as WriteGlyph writes them) with each quad cut down to the
+    // inked part of its cell: the pixels drawn are the same (every texel outside has alpha 0),
+    // the rasterizer shades far fewer. Quads that are not this font's glyphs stay whole.
+    void CopyInkedQuads(ScreenVertex* out, const ScreenVertex* in, size_t n) const;
 
     char m_szFile[80];
     GfxDevice* m_pDevice;
@@ -81,4 +87,13 @@ public:
     uint32_t m_dwShadowColour;
     float m_fShadowDX, m_fShadowDY;
     uint32_t m_dwDrawFlags;
+    // The inked rectangle of each cell in texels from the cell's corner (left, top, right,
+    // bottom; right <= left when blank), measured on the loaded sheet; m_bInkKnown is false when
+    // the sheet could not be read or is not drawn one texel a pixel.
+    int16_t m_aInk[224][4];
+    bool m_bInkKnown;
+
+private:
+    void MeasureInk();
+    void WidenSheet(const D3DCAPS8* pCaps, int cellW);
 };

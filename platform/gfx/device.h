@@ -252,6 +252,8 @@ public:
 
     // The current 800x600 target as RGBA bytes, top row first (screenshots, pixel tests).
     virtual HRESULT ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height) = 0;
+    // Waits until every frame presented so far is drawn (benchmarks time finished frames).
+    virtual HRESULT FinishFrames() { return S_OK; }
 
     // ---- Resources. Every pool keeps a CPU copy: nothing is lost over Reset. ----
     // levels 0 makes the whole chain down to 1x1. Formats: R5G6B5, A8R8G8B8, X8R8G8B8,

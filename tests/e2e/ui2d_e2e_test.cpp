@@ -242,3 +242,63 @@ TEST_F(Ui2dE2E, FadeColourAtKnownTimes)
 }
 
 }  // namespace
+
+// Every character of each font, shadowed and plain: glyph quads cut to their ink, from sheets
+// widened to share one array, draw exactly the pixels whole cells from the sheets as loaded draw.
+int BuildCharacterScreen()
+{
+    g_dwClearColour = 0xFF304050;
+    UseWhiteText();
+    for (int font = 0; font < 3; ++font)
+        for (int part = 0; part < 2; ++part) {
+            std::string text;
+            for (int c = 32 + part * 112; c < std::min(255, 144 + part * 112); ++c) {
+                text.push_back(static_cast<char>(c));
+                if ((c - 31) % 16 == 0)
+                    text.push_back('\n');
+            }
+            float x = static_cast<float>(part * 400), y = static_cast<float>(font * 200);
+            if (font == 1)
+                SetPlainLabel(30 + font * 2 + part, x, y, font, text.c_str(), 0);
+            else
+                SetLabel(30 + font * 2 + part, x, y, font, text.c_str(), 0);
+        }
+    return 0;
+}
+
+TEST(Ui2dInk, GlyphsCutToTheirInkDrawTheSamePixelsAsWholeCells)
+{
+    std::vector<uint8_t> frames[2];
+    for (int whole = 0; whole < 2; ++whole) {
+        g_bGlyphSheetsAsLoadedForTests = whole != 0;
+        GameDriver d;
+        DriverOptions o;
+        o.nullDevice = false;
+        o.registerScreens = [] {
+            ClearScreenBuilders();
+            RegisterScreenBuilder(SCREEN_TITLE, BuildCharacterScreen);
+        };
+        ASSERT_TRUE(d.Start(o));
+        for (CTextureFont* f : g_App.m_apFonts) {
+            EXPECT_EQ(f->m_bInkKnown, !whole) << "the sheet's ink is measured when it loads";
+            if (!whole) {
+                EXPECT_EQ(f->m_nTexWidth, 1024) << "every sheet as wide as the big font's";
+            }
+        }
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(d.RunFrame(0.02));
+        ASSERT_TRUE(d.ReadFrame(&frames[whole], &w, &h));
+        d.Stop();
+    }
+    g_bGlyphSheetsAsLoadedForTests = false;
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    size_t differing = 0, inked = 0;
+    for (size_t i = 0; i < frames[0].size(); i += 4) {
+        if (memcmp(&frames[0][i], &frames[1][i], 3) != 0)
+            ++differing;
+        if (frames[1][i] != 0x50 || frames[1][i + 1] != 0x40 || frames[1][i + 2] != 0x30)
+            ++inked;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(inked, 10000u) << "the characters are drawn";
+}

@@ -54,3 +54,27 @@ void BuildTestMatchScene()
     g_bScreenReady = 1;
     g_dwClearColour = 0xFF203040;
 }
+
+void StepTestMatchScene()
+{
+    AdvanceEffects();
+    // Moving players: their shadows are rebuilt every frame, as in the movement phase.
+    for (int i = 0; i < MAX_MODEL_INSTANCES; ++i) {
+        ModelInstance* r = GetModelInstance(i);
+        if (r->m_bInUse && r->m_bMorph) {
+            r->m_vPos.x += 0.01f;
+            MarkModelMoved(r);
+        }
+    }
+}
+
+void FreeTestMatchScene()
+{
+    g_pfnRenderScene3D = nullptr;
+    g_fSceneFrameTimeForTests = -1.0f;
+    g_iShadowModeForTests = -1;
+    FreeAllModelInstances();
+    FreeAllMorphFrames();
+    ReleaseScene3D();
+    FreeAllMeshes();
+}

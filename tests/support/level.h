@@ -9,3 +9,8 @@ void LoadMatchLevelLists();
 // over the pitch, every third standing and the rest running, all casting shadows, seen from the
 // main stand.
 void BuildTestMatchScene();
+
+// One animation step of the test scene with every running player moved a little.
+void StepTestMatchScene();
+// Frees the scene, its meshes and animations, and the test overrides it set.
+void FreeTestMatchScene();

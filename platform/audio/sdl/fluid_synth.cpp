@@ -1,6 +1,7 @@
 #include "platform/audio/sdl/fluid_synth.h"
 
 #include <fluidsynth.h>
+#include <omp.h>
 
 #include <sys/stat.h>
 
@@ -80,6 +81,11 @@ std::unique_ptr<FluidMidiSynth> FluidMidiSynth::Create(int sampleRate, const std
         why = "the synthesizer could not start";
         return nullptr;
     }
+    // The library reads the samples with a team of OpenMP threads, one a core, which then spin
+    // waiting for more work beside the frames; one thread reads them as fast as the disk allows
+    // (this runs beside the first frames anyway) and leaves no spinning threads behind.
+    omp_set_num_threads(1);
+    omp_set_dynamic(0);
     if (fluid_synth_sfload(im.synth, path.c_str(), 1) == FLUID_FAILED) {
         why = "the SoundFont " + path + " could not be loaded";
         return nullptr;

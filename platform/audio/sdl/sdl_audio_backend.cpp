@@ -51,8 +51,14 @@ void SdlQuietenSoundLibrary() { QuietenSoundLibrary(); }
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& why, std::string& synthWhy,
                                                        const std::vector<std::string>& soundFonts) {
-    why.clear();
     synthWhy.clear();
+    std::unique_ptr<SdlAudioBackend> b = OpenDevice(why);
+    if (b) b->LoadSynth(synthWhy, soundFonts);
+    return b;
+}
+
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::OpenDevice(std::string& why) {
+    why.clear();
     QuietenSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = std::string("no audio driver: ") + SDL_GetError();
@@ -60,9 +66,6 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& why, std::st
     }
     std::unique_ptr<SdlAudioBackend> b(new SdlAudioBackend());
     b->m_mixer = std::make_unique<AudioMixer>(kSampleRate);
-    b->m_synth = FluidMidiSynth::Create(kSampleRate, soundFonts.empty() ? FluidMidiSynth::DefaultSoundFonts() : soundFonts,
-                                        synthWhy);
-    b->m_mixer->SetSynth(b->m_synth.get());
 
     SDL_AudioSpec want{}, have{};
     want.freq = kSampleRate;
@@ -75,7 +78,6 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& why, std::st
     SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (dev == 0) {
         why = std::string("no audio device: ") + SDL_GetError();
-        b->m_mixer->SetSynth(nullptr);
         b.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -83,6 +85,16 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(std::string& why, std::st
     b->m_device = dev;
     SDL_PauseAudioDevice(dev, 0);
     return b;
+}
+
+bool SdlAudioBackend::LoadSynth(std::string& synthWhy, const std::vector<std::string>& soundFonts) {
+    synthWhy.clear();
+    std::unique_ptr<FluidMidiSynth> synth =
+        FluidMidiSynth::Create(kSampleRate, soundFonts.empty() ? FluidMidiSynth::DefaultSoundFonts() : soundFonts, synthWhy);
+    if (!synth) return false;
+    m_synth = std::move(synth);
+    m_mixer->SetSynth(m_synth.get());
+    return true;
 }
 
 SdlAudioBackend::~SdlAudioBackend() {

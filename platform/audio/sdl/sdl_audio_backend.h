@@ -20,6 +20,11 @@ public:
     // effects, and tunes run silently for their length; `synthWhy` then says why.
     static std::unique_ptr<SdlAudioBackend> Open(std::string& why, std::string& synthWhy,
                                                  const std::vector<std::string>& soundFonts = {});
+    // The same in two steps: the device alone (quick), then the synthesizer and its SoundFont,
+    // which takes a while and may run on another thread (the mixer serialises every call, so
+    // the device plays meanwhile). LoadSynth answers whether the tunes will sound.
+    static std::unique_ptr<SdlAudioBackend> OpenDevice(std::string& why);
+    bool LoadSynth(std::string& synthWhy, const std::vector<std::string>& soundFonts = {});
     ~SdlAudioBackend() override;
 
     bool HasSynth() const { return m_synth != nullptr; }

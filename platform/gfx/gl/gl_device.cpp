@@ -104,6 +104,10 @@ GlDevice::~GlDevice()
         m_pCursor = nullptr;
     }
     SDL_GL_MakeCurrent(m_pWindow, m_Context);
+    FlushDraws();
+    for (GLsync& f : m_aFrameFence)
+        if (f)
+            glDeleteSync(f);
     // Objects the game still holds lose their GL copies (their CPU copies stay).
     DetachResources();
     FreeDrawState();
@@ -126,6 +130,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params)
 {
     if (!params)
         return D3DERR_INVALIDCALL;
+    FlushDraws();
     bool depthChanged = params->AutoDepthStencilFormat != m_Params.AutoDepthStencilFormat ||
                         params->EnableAutoDepthStencil != m_Params.EnableAutoDepthStencil;
     m_Params = *params;
@@ -145,19 +150,17 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params)
 
 HRESULT GlDevice::Present()
 {
-    // SDL's offscreen driver shows nothing: the frame stays in the target for read-back, and
-    // copying it into a window no one sees would only cost time.
-    if (m_bHeadless) {
-        glFlush();
-        PaceFrame();
-        return S_OK;
-    }
+    FlushDraws();
     int dw = 0, dh = 0;
     HWND wnd = WinGetMainWindow();
     if (wnd && WinSdlWindow(wnd) == m_pWindow)
         WinGetFrameSize(wnd, &dw, &dh);  // the size the window really has, as the mouse mapping
     else
         SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
+    if (dw <= 0 || dh <= 0) {
+        dw = static_cast<int>(GFX_TARGET_WIDTH);
+        dh = static_cast<int>(GFX_TARGET_HEIGHT);
+    }
     Letterbox b = ComputeLetterbox(dw, dh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -169,11 +172,21 @@ HRESULT GlDevice::Present()
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uFbo);
-    // The window's y runs up in GL, so the letterbox's top offset is its bottom one too.
+    // The window's y runs up in GL, so the letterbox's top offset is its bottom one too. The
+    // offscreen driver's window is a real surface too, so its frames cost what a shown one does.
     glBlitFramebuffer(0, 0, GFX_TARGET_WIDTH, GFX_TARGET_HEIGHT, b.x, dh - b.y - b.h, b.x + b.w,
                       dh - b.y, GL_COLOR_BUFFER_BIT,
                       (b.w == static_cast<int>(GFX_TARGET_WIDTH) && b.h == static_cast<int>(GFX_TARGET_HEIGHT)) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(m_pWindow);
+    if (m_bHeadless)
+        glFlush();
+    GLsync& slot = m_aFrameFence[m_iNextFence];
+    if (slot) {
+        glClientWaitSync(slot, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(slot);
+    }
+    slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_iNextFence = (m_iNextFence + 1) % 2;
     PaceFrame();
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
     m_bRasterDirty = true;
@@ -215,8 +228,21 @@ BOOL GlDevice::ShowCursor(BOOL show)
     return was;
 }
 
+HRESULT GlDevice::FinishFrames()
+{
+    FlushDraws();
+    for (GLsync& f : m_aFrameFence)
+        if (f) {
+            glDeleteSync(f);
+            f = nullptr;
+        }
+    glFinish();
+    return S_OK;
+}
+
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
 {
+    FlushDraws();
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -283,6 +309,7 @@ HRESULT GlDevice::BeginScene()
 {
     if (m_bInScene)
         return D3DERR_INVALIDCALL;
+    FlushDraws();
     m_bInScene = true;
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
     return S_OK;
@@ -292,6 +319,7 @@ HRESULT GlDevice::EndScene()
 {
     if (!m_bInScene)
         return D3DERR_INVALIDCALL;
+    FlushDraws();
     m_bInScene = false;
     return S_OK;
 }
@@ -300,6 +328,7 @@ HRESULT GlDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* 
 {
     if (!rgba)
         return D3DERR_INVALIDCALL;
+    FlushDraws();
     const size_t row = GFX_TARGET_WIDTH * 4;
     std::vector<uint8_t> raw(row * GFX_TARGET_HEIGHT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uFbo);
@@ -337,6 +366,7 @@ void GlDevice::MakeDepth()
 
 void GlDevice::ApplyViewport()
 {
+    FlushDraws();
     glViewport(static_cast<GLint>(m_Viewport.X),
                static_cast<GLint>(GFX_TARGET_HEIGHT) - static_cast<GLint>(m_Viewport.Y + m_Viewport.Height),
                static_cast<GLsizei>(m_Viewport.Width), static_cast<GLsizei>(m_Viewport.Height));

@@ -26,12 +26,11 @@ struct GlProgram {
     GLuint program = 0;
     bool fixedFunction = true;
     unsigned seen[GL_GROUP_COUNT] = {};
-    DWORD seenFvf = 0xFFFFFFFFu;
     // Uniform locations (-1 where a program lacks one).
     GLint uWVP = -1, uWorld = -1, uNormalMat = -1, uViewport = -1, uPixelFix = -1, uZRemap = -1;
-    GLint uRhw = -1, uHasNormal = -1, uHasDiffuse = -1, uHasSpecular = -1, uTexIndex = -1;
-    GLint uLighting = -1, uMatDiffuse = -1, uMatAmbient = -1, uMatEmissive = -1, uGlobalAmbient = -1;
-    GLint uMatSource = -1, uNumLights = -1, uLightVec = -1, uLightDiffuse = -1, uLightAmbient = -1, uLightAtt = -1;
+    GLint uTexIndex = -1;
+    GLint uMatDiffuse = -1, uMatAmbient = -1, uMatEmissive = -1, uGlobalAmbient = -1;
+    GLint uLightVec = -1, uLightDiffuse = -1, uLightAmbient = -1, uLightAtt = -1;
     GLint uTFactor = -1, uAlphaRef = -1;
     GLint uConst = -1, uTex0 = -1, uTex1 = -1, uLayer = -1;
     float seenLayer[2] = {-1.0f, -1.0f};
@@ -68,12 +67,46 @@ struct GlFragmentKey {
     }
 };
 
+// What the fixed-function vertex stage is built for (a translated vertex shader has 0): the
+// vertex layout, lighting, the lights in use and which are point lights, the material sources,
+// and the texture coordinate set of each stage.
+enum GlVertexKeyBits : uint32_t {
+    GL_VK_RHW = 1u << 0,
+    GL_VK_NORMAL = 1u << 1,
+    GL_VK_DIFFUSE = 1u << 2,
+    GL_VK_SPECULAR = 1u << 3,
+    GL_VK_LIGHTING = 1u << 4,
+    GL_VK_LIGHTS_SHIFT = 5,       // 3 bits: 0..4 lights
+    GL_VK_POINT_SHIFT = 8,        // 4 bits: light i is a point light
+    GL_VK_MATSOURCE_SHIFT = 12,   // 3 x 2 bits: diffuse, ambient, emissive
+    GL_VK_TEXINDEX_SHIFT = 18,    // 2 x 2 bits: stages 0 and 1
+};
+
+struct GlProgramKey {
+    uint32_t vertex = 0;
+    GlFragmentKey fragment;
+    bool operator<(const GlProgramKey& o) const
+    {
+        if (vertex != o.vertex)
+            return vertex < o.vertex;
+        return fragment < o.fragment;
+    }
+    bool operator==(const GlProgramKey& o) const { return vertex == o.vertex && fragment == o.fragment; }
+};
+
 // One vertex stage (the fixed-function one, or a translated vertex shader) and the programs
 // built from it so far.
 struct GlVertexKind {
-    std::string source;
+    std::string source;   // a vertex shader's; the fixed-function one is built per key
     bool fixedFunction = true;
-    std::map<GlFragmentKey, GlProgram*> programs;
+    std::map<GlProgramKey, GlProgram*> programs;
+};
+
+// The enabled lights as the fixed-function program takes them (at most four).
+struct GlLights {
+    int count = 0;
+    uint32_t pointMask = 0;
+    float vec[16] = {}, diffuse[16] = {}, ambient[16] = {}, att[16] = {};
 };
 
 class GlDevice : public GfxDeviceBase {
@@ -92,6 +125,7 @@ public:
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT ReadBackBuffer(std::vector<uint8_t>* rgba, UINT* width, UINT* height) override;
+    HRESULT FinishFrames() override;
 
 protected:
     HRESULT DoDraw(const GfxDraw& d) override;
@@ -108,7 +142,9 @@ private:
     // gl_programs.cpp
     bool BuildFixedFunction();
     GlFragmentKey CurrentFragmentKey() const;
-    GlProgram* ProgramFor(GlVertexKind* kind, const GlFragmentKey& key);
+    uint32_t CurrentVertexKey();
+    void CollectLights();
+    GlProgram* ProgramFor(GlVertexKind* kind, const GlProgramKey& key);
     void FreePrograms(GlVertexKind* kind);
     GLuint Link(const std::string& vs, const std::string& fs, std::string* log);
     void FindUniforms(GlProgram* p);
@@ -130,6 +166,16 @@ private:
     bool BindFvfInputs(DWORD fvf, GLuint buffer, UINT stride);
     bool BindShaderInputs(const GfxVertexShader* s);
     void SetAttrib(GLuint loc, GLint size, GLenum type, GLboolean norm, UINT stride, size_t offset);
+    bool StreamLayers(GLint first, UINT count, const float layer[2]);
+    void UseConstantLayer(const float layer[2]);
+    // Issues the draw held back for merging; called before anything that changes GL's state.
+    void FlushDraws()
+    {
+        if (m_iPendingCount) {
+            glDrawArrays(GL_TRIANGLES, m_iPendingFirst, m_iPendingCount);
+            m_iPendingCount = 0;
+        }
+    }
     void DisableUnusedAttribs(uint32_t used);
 
     SDL_Window* m_pWindow;
@@ -142,11 +188,23 @@ private:
     GfxFramePacer m_Pacer;
     SDL_Cursor* m_pCursor = nullptr;  // the device cursor, as the window system shows it
     void PaceFrame();
+    // A fence after each presented frame; a third frame waits for the oldest, so the driver
+    // never queues more than two frames (nor the memory they hold).
+    GLsync m_aFrameFence[2] = {};
+    int m_iNextFence = 0;
 
     GLuint m_uVao = 0;
     GLuint m_uScratchIB = 0;   // indices of the UP draws
     GLuint m_uStreamVB = 0;
     size_t m_uStreamPos = 0;
+    // The stages' layers of each streamed vertex, at the vertex's own index: the layer goes with
+    // the vertices, so a draw with another texture of the same array changes no state at all.
+    GLuint m_uLayerVB = 0;
+    bool m_bLayerArray = false;   // the layer input reads m_uLayerVB (else a constant)
+    // Streamed triangle lists that follow one another in the stream with nothing changed in
+    // between are drawn as one.
+    GLint m_iPendingFirst = 0;
+    GLsizei m_iPendingCount = 0;
     bool m_bFvfInputsKnown = false;
     DWORD m_dwInputFvf = 0;
     GLuint m_uInputBuffer = 0;
@@ -160,7 +218,12 @@ private:
     float m_afCurrentLayer[2] = {-1.0f, -1.0f};
     std::vector<GlVertexKind*> m_aVertexKinds;   // [0] fixed function; a shader's backend is its index
     GlVertexKind* m_pLastKind = nullptr;
-    GlFragmentKey m_LastKey;
+    GlProgramKey m_LastKey;
+    GlLights m_Lights;
+    unsigned m_uLightsGen = 0;
+    uint32_t m_uVertexKey = 0;
+    unsigned m_uVertexKeyGen[2] = {0, 0};   // lighting and pixel generations it was made for
+    DWORD m_dwVertexKeyFvf = 0xFFFFFFFFu;
     GlProgram* m_pLastProgram = nullptr;
     GlFragmentKey m_Key;
     unsigned m_uKeyGen = 0;

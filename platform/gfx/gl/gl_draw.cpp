@@ -7,14 +7,24 @@
 
 #include "platform/gfx/gl/gl_device_impl.h"
 
-// Textures up to this size share array textures; larger ones are few and switched rarely.
+// Textures up to this size share array textures; larger ones are few and switched rarely. The
+// glyph sheets (up to 1024x256) are pooled too: labels in different fonts follow one another
+// all the time, and sheets of one size then bind nothing when the font changes.
 constexpr UINT kPoolMaxSide = 256;
+constexpr UINT kPoolMaxWideSide = 1024;
+constexpr UINT kPoolMaxTexels = 1024 * 256;
 // The stream buffer for small draws, and the largest draw it takes.
 constexpr size_t kStreamBytes = 4u << 20;
 constexpr size_t kStreamMaxDraw = 64u << 10;
 // The fixed-function program's vertex input that carries the stages' layers (never an array).
 constexpr GLuint kLayerAttrib = 6;
 constexpr GLint kPoolMaxLayers = 256;
+// The layer stream holds a pair for every vertex index the stream buffer can address.
+constexpr size_t kLayerBytes = (kStreamBytes / 12 + 1) * 8;
+// Merged draws stop at about a hundred quads: the rasterizer's vertex stage handles much larger
+// single draws markedly slower per vertex (measured: the 1,500-sprite frame's main thread takes
+// twice as long with one draw of the 500 labels as with draws of 600 vertices).
+constexpr GLsizei kMaxMergedVertices = 600;
 
 namespace {
 
@@ -160,6 +170,10 @@ void GlDevice::InitDrawState()
     glGenBuffers(1, &m_uStreamVB);
     glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+    glGenBuffers(1, &m_uLayerVB);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uLayerVB);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kLayerBytes), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
     m_uBoundArrayBuffer = m_uStreamVB;
     m_uStreamPos = 0;
     glGenSamplers(GFX_DRAWN_STAGES, m_auSampler);
@@ -174,6 +188,7 @@ void GlDevice::InitDrawState()
 
 void GlDevice::FreeDrawState()
 {
+    FlushDraws();
     for (GlVertexKind* k : m_aVertexKinds)
         if (k) {
             FreePrograms(k);
@@ -193,12 +208,14 @@ void GlDevice::FreeDrawState()
     glDeleteSamplers(GFX_DRAWN_STAGES, m_auSampler);
     glDeleteBuffers(1, &m_uScratchIB);
     glDeleteBuffers(1, &m_uStreamVB);
+    glDeleteBuffers(1, &m_uLayerVB);
     glDeleteVertexArrays(1, &m_uVao);
 }
 
 void GlDevice::DoForgetResource(GfxResource* r)
 {
     // Called from ~GfxResource too, where a dynamic_cast no longer sees a texture.
+    FlushDraws();
     ReleasePoolLayer(r);
     if (!r->m_uName)
         return;
@@ -245,6 +262,7 @@ void GlDevice::TakeDirtyState()
 
 void GlDevice::ApplyRasterState()
 {
+    FlushDraws();
     const DWORD* rs = m_adwRenderState;
     bool depth = rs[D3DRS_ZENABLE] != D3DZB_FALSE && m_uDepth != 0;
     if (depth) {
@@ -299,6 +317,7 @@ void GlDevice::ApplyRasterState()
 
 void GlDevice::ApplySamplers()
 {
+    FlushDraws();
     // Only what differs from the sampler's present settings goes to GL: a state block applied
     // around every sprite batch sets the same filters again and again.
     for (int s = 0; s < GFX_DRAWN_STAGES; ++s) {
@@ -382,7 +401,10 @@ bool TexelsOpaque(const GfxTexture* t)
 
 bool Poolable(const GfxTexture* t)
 {
-    return t->m_uWidth <= kPoolMaxSide && t->m_uHeight <= kPoolMaxSide && !t->m_aLevels.empty();
+    bool small = t->m_uWidth <= kPoolMaxSide && t->m_uHeight <= kPoolMaxSide;
+    bool sheet = t->m_uWidth <= kPoolMaxWideSide && t->m_uHeight <= kPoolMaxWideSide &&
+                 t->m_uWidth * t->m_uHeight <= kPoolMaxTexels;
+    return (small || sheet) && !t->m_aLevels.empty();
 }
 
 }  // namespace
@@ -434,6 +456,7 @@ void GlDevice::ReleasePoolLayer(GfxResource* t)
 // go in at once rather than one draw at a time.
 void GlDevice::UploadPoolTexture(GfxTexture* first)
 {
+    FlushDraws();
     glActiveTexture(GL_TEXTURE0 + GFX_DRAWN_STAGES);   // a spare unit: the stages' bindings stay
     auto place = [&](GfxTexture* t) {
         GLenum internal = GlFormat(t->m_iFormat).internal;
@@ -489,17 +512,20 @@ void GlDevice::UploadPoolTexture(GfxTexture* first)
         UploadLevels(t, pool->name, t->m_uLayer, true);
         t->m_bAllocated = true;
     };
-    if (!first->m_pBackendPool)
-        place(first);
-    upload(first);
+    // Every layer is placed before any is written, so an array that grows for the newcomers
+    // copies only the members it already had, not each newcomer again at every doubling.
+    std::vector<GfxTexture*> batch{first};
     for (GfxResource* r : Resources()) {
         auto* t = r->m_bTexture ? static_cast<GfxTexture*>(r) : nullptr;
         if (!t || t == first || t->m_uName || (t->m_pBackendPool && t->m_bAllocated) || !Poolable(t))
             continue;
+        batch.push_back(t);
+    }
+    for (GfxTexture* t : batch)
         if (!t->m_pBackendPool)
             place(t);
+    for (GfxTexture* t : batch)
         upload(t);
-    }
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     glActiveTexture(GL_TEXTURE0);
 }
@@ -523,6 +549,7 @@ void GlDevice::UploadTexture(GfxTexture* t)
     }
     if (t->m_uName && t->m_bAllocated && !t->m_uDirtyLevels)
         return;
+    FlushDraws();
     glActiveTexture(GL_TEXTURE0 + GFX_DRAWN_STAGES);
     bool fresh = !t->m_uName || !t->m_bAllocated;
     if (!t->m_uName)
@@ -541,6 +568,7 @@ void GlDevice::UploadVertexBuffer(GfxVertexBuffer* vb)
     bool dirty = vb->m_uDirtyLo < vb->m_uDirtyHi;
     if (vb->m_uName && vb->m_bAllocated && !dirty)
         return;
+    FlushDraws();
     if (!vb->m_uName) {
         glGenBuffers(1, &vb->m_uName);
         vb->m_bAllocated = false;
@@ -560,6 +588,7 @@ void GlDevice::UploadVertexBuffer(GfxVertexBuffer* vb)
 void GlDevice::UploadIndexBuffer(GfxIndexBuffer* ib)
 {
     bool dirty = ib->m_uDirtyLo < ib->m_uDirtyHi;
+    FlushDraws();
     if (!ib->m_uName) {
         glGenBuffers(1, &ib->m_uName);
         ib->m_bAllocated = false;
@@ -580,6 +609,7 @@ void GlDevice::SetUniforms(GlProgram* p)
 {
     const DWORD* rs = m_adwRenderState;
     if (p->seen[GL_GROUP_TRANSFORM] != m_aGen[GL_GROUP_TRANSFORM]) {
+        FlushDraws();
         p->seen[GL_GROUP_TRANSFORM] = m_aGen[GL_GROUP_TRANSFORM];
         if (p->uWVP >= 0) {
             D3DMATRIX wvp = Mul(Mul(m_mWorld, m_mView), m_mProjection);
@@ -600,72 +630,34 @@ void GlDevice::SetUniforms(GlProgram* p)
         glUniform1i(p->uZRemap, m_bClipControl ? 0 : 1);
     }
     if (p->seen[GL_GROUP_PIXEL] != m_aGen[GL_GROUP_PIXEL]) {
+        FlushDraws();
         p->seen[GL_GROUP_PIXEL] = m_aGen[GL_GROUP_PIXEL];
         float tf[4];
         ColourToVec(rs[D3DRS_TEXTUREFACTOR], tf);
         glUniform4fv(p->uTFactor, 1, tf);
         glUniform1i(p->uAlphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
-        glUniform2i(p->uTexIndex, static_cast<GLint>(std::min<DWORD>(m_adwStageState[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)),
-                    static_cast<GLint>(std::min<DWORD>(m_adwStageState[1][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)));
+        if (p->uTexIndex >= 0)
+            glUniform2i(p->uTexIndex, static_cast<GLint>(std::min<DWORD>(m_adwStageState[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)),
+                        static_cast<GLint>(std::min<DWORD>(m_adwStageState[1][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)));
     }
-    if (p->fixedFunction && p->seen[GL_GROUP_LIGHTING] != m_aGen[GL_GROUP_LIGHTING]) {
+    if (p->fixedFunction && p->uLightVec >= 0 && p->seen[GL_GROUP_LIGHTING] != m_aGen[GL_GROUP_LIGHTING]) {
+        FlushDraws();
         p->seen[GL_GROUP_LIGHTING] = m_aGen[GL_GROUP_LIGHTING];
-        glUniform1i(p->uLighting, rs[D3DRS_LIGHTING] ? 1 : 0);
         glUniform4fv(p->uMatDiffuse, 1, &m_Material.Diffuse.r);
         glUniform4fv(p->uMatAmbient, 1, &m_Material.Ambient.r);
         glUniform4fv(p->uMatEmissive, 1, &m_Material.Emissive.r);
         float amb[4];
         ColourToVec(rs[D3DRS_AMBIENT], amb);
         glUniform4fv(p->uGlobalAmbient, 1, amb);
-        bool cv = rs[D3DRS_COLORVERTEX] != 0;
-        glUniform3i(p->uMatSource, cv ? static_cast<GLint>(rs[D3DRS_DIFFUSEMATERIALSOURCE]) : 0,
-                    cv ? static_cast<GLint>(rs[D3DRS_AMBIENTMATERIALSOURCE]) : 0,
-                    cv ? static_cast<GLint>(rs[D3DRS_EMISSIVEMATERIALSOURCE]) : 0);
-        float vec[16] = {}, dif[16] = {}, am[16] = {}, att[16] = {};
-        int n = 0;
-        for (size_t i = 0; i < m_aLights.size() && n < 4; ++i) {
-            const LightSlot& s = m_aLights[i];
-            if (!s.set || !s.enabled)
-                continue;
-            const D3DLIGHT8& l = s.light;
-            if (l.Type == D3DLIGHT_DIRECTIONAL) {
-                // Direct3D normalises the direction; the light shines along it.
-                float len = std::sqrt(l.Direction.x * l.Direction.x + l.Direction.y * l.Direction.y + l.Direction.z * l.Direction.z);
-                if (len <= 0.0f)
-                    continue;
-                vec[n * 4 + 0] = -l.Direction.x / len;
-                vec[n * 4 + 1] = -l.Direction.y / len;
-                vec[n * 4 + 2] = -l.Direction.z / len;
-                vec[n * 4 + 3] = 0.0f;
-            } else {
-                vec[n * 4 + 0] = l.Position.x;
-                vec[n * 4 + 1] = l.Position.y;
-                vec[n * 4 + 2] = l.Position.z;
-                vec[n * 4 + 3] = 1.0f;
-            }
-            memcpy(&dif[n * 4], &l.Diffuse.r, 16);
-            memcpy(&am[n * 4], &l.Ambient.r, 16);
-            att[n * 4 + 0] = l.Attenuation0;
-            att[n * 4 + 1] = l.Attenuation1;
-            att[n * 4 + 2] = l.Attenuation2;
-            att[n * 4 + 3] = l.Range;
-            ++n;
-        }
-        glUniform1i(p->uNumLights, n);
-        glUniform4fv(p->uLightVec, 4, vec);
-        glUniform4fv(p->uLightDiffuse, 4, dif);
-        glUniform4fv(p->uLightAmbient, 4, am);
-        glUniform4fv(p->uLightAtt, 4, att);
-    }
-    if (p->fixedFunction && p->seenFvf != m_dwShader) {
-        p->seenFvf = m_dwShader;
-        GfxFvfLayout l = GfxDecodeFvf(m_dwShader);
-        glUniform1i(p->uRhw, l.rhw ? 1 : 0);
-        glUniform1i(p->uHasNormal, l.normal >= 0 ? 1 : 0);
-        glUniform1i(p->uHasDiffuse, l.diffuse >= 0 ? 1 : 0);
-        glUniform1i(p->uHasSpecular, l.specular >= 0 ? 1 : 0);
+        if (m_uLightsGen != m_aGen[GL_GROUP_LIGHTING])
+            CollectLights();
+        glUniform4fv(p->uLightVec, 4, m_Lights.vec);
+        glUniform4fv(p->uLightDiffuse, 4, m_Lights.diffuse);
+        glUniform4fv(p->uLightAmbient, 4, m_Lights.ambient);
+        glUniform4fv(p->uLightAtt, 4, m_Lights.att);
     }
     if (!p->fixedFunction && p->seen[GL_GROUP_CONSTANTS] != m_aGen[GL_GROUP_CONSTANTS]) {
+        FlushDraws();
         p->seen[GL_GROUP_CONSTANTS] = m_aGen[GL_GROUP_CONSTANTS];
         glUniform4fv(p->uConst, GFX_VS_CONSTANTS, &m_afConstants[0][0]);
     }
@@ -673,6 +665,7 @@ void GlDevice::SetUniforms(GlProgram* p)
 
 void GlDevice::SetAttrib(GLuint loc, GLint size, GLenum type, GLboolean norm, UINT stride, size_t offset)
 {
+    FlushDraws();
     if (!(m_uEnabledAttribs & (1u << loc))) {
         glEnableVertexAttribArray(loc);
         m_uEnabledAttribs |= 1u << loc;
@@ -683,6 +676,8 @@ void GlDevice::SetAttrib(GLuint loc, GLint size, GLenum type, GLboolean norm, UI
 void GlDevice::DisableUnusedAttribs(uint32_t used)
 {
     uint32_t off = m_uEnabledAttribs & ~used;
+    if (off)
+        FlushDraws();
     for (GLuint i = 0; off; ++i, off >>= 1)
         if (off & 1u)
             glDisableVertexAttribArray(i);
@@ -702,7 +697,12 @@ bool GlDevice::StreamVertices(const void* data, size_t bytes, UINT stride, GLint
     }
     size_t at = (m_uStreamPos + stride - 1) / stride * stride;
     if (at + bytes > kStreamBytes) {
+        // Full: fresh storage for both streams (the draws already made keep the old).
+        FlushDraws();
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, m_uLayerVB);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kLayerBytes), nullptr, GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
         at = 0;
     }
     void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
@@ -750,6 +750,8 @@ bool GlDevice::BindFvfInputs(DWORD fvf, GLuint buffer, UINT stride)
         SetAttrib(static_cast<GLuint>(4 + t), l.texDims[t], GL_FLOAT, GL_FALSE, stride, static_cast<size_t>(l.tex[t]));
         used |= 1u << (4 + t);
     }
+    if (m_bLayerArray)
+        used |= 1u << kLayerAttrib;
     DisableUnusedAttribs(used);
     return true;
 }
@@ -759,6 +761,7 @@ bool GlDevice::BindShaderInputs(const GfxVertexShader* s)
     uint32_t used = 0;
     m_afCurrentLayer[0] = m_afCurrentLayer[1] = -1.0f;
     m_bFvfInputsKnown = false;
+    m_bLayerArray = false;   // location 6 is the shader's own input now
     for (const GfxVsInput& in : s->inputs) {
         const Stream& st = m_aStreams[in.stream];
         if (!st.vb)
@@ -882,6 +885,7 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         GLuint name = pool ? pool->name : t->m_uName;
         layer[s] = pool ? static_cast<float>(t->m_uLayer) : 0.0f;
         if (m_auBoundTexture[s] != name) {
+            FlushDraws();
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
             glBindTexture(GL_TEXTURE_2D_ARRAY, name);
             glActiveTexture(GL_TEXTURE0);
@@ -901,23 +905,23 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         m_uKeyGen = m_aGen[GL_GROUP_PIXEL];
         m_bKeyDirty = false;
     }
-    GlProgram* p = ProgramFor(kind, m_Key);
+    GlProgramKey pk;
+    pk.vertex = vs ? 0u : CurrentVertexKey();
+    pk.fragment = m_Key;
+    GlProgram* p = ProgramFor(kind, pk);
     if (!p)
         return D3DERR_INVALIDCALL;
     if (m_uCurrentProgram != p->program) {
+        FlushDraws();
         glUseProgram(p->program);
         m_uCurrentProgram = p->program;
     }
     SetUniforms(p);
-    // The layer is a vertex input (fixed function) or a vertex-stage uniform (vertex shaders):
-    // either way the fragment stage's state stays as it is.
-    if (p->fixedFunction) {
-        if (m_afCurrentLayer[0] != layer[0] || m_afCurrentLayer[1] != layer[1]) {
-            m_afCurrentLayer[0] = layer[0];
-            m_afCurrentLayer[1] = layer[1];
-            glVertexAttrib2f(kLayerAttrib, layer[0], layer[1]);
-        }
-    } else if (p->seenLayer[0] != layer[0] || p->seenLayer[1] != layer[1]) {
+    // The layer is a vertex input (fixed function: streamed with the vertices, or a constant for
+    // vertices drawn from their own buffer) or a vertex-stage uniform (vertex shaders): either
+    // way the fragment stage's state stays as it is.
+    if (!p->fixedFunction && (p->seenLayer[0] != layer[0] || p->seenLayer[1] != layer[1])) {
+        FlushDraws();
         p->seenLayer[0] = layer[0];
         p->seenLayer[1] = layer[1];
         glUniform2f(p->uLayer, layer[0], layer[1]);
@@ -925,6 +929,24 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
 
     GLenum mode = Mode(d.type);
     GLsizei count = static_cast<GLsizei>(d.vertexCount);
+    // Vertices copied into the stream buffer: their layers go beside them, and a triangle list
+    // that starts where the held-back one ends joins it.
+    auto drawStreamed = [&](GLint first, UINT verts) {
+        if (p->fixedFunction && !StreamLayers(first, verts, layer))
+            UseConstantLayer(layer);
+        if (mode == GL_TRIANGLES && p->fixedFunction && m_bLayerArray) {
+            if (m_iPendingCount && m_iPendingFirst + m_iPendingCount == first && m_iPendingCount + count <= kMaxMergedVertices) {
+                m_iPendingCount += count;
+                return;
+            }
+            FlushDraws();
+            m_iPendingFirst = first;
+            m_iPendingCount = count;
+            return;
+        }
+        FlushDraws();
+        glDrawArrays(mode, first, count);
+    };
     if (d.upVertices) {
         UINT verts = d.upIndices ? d.minIndex + d.numVertices : d.vertexCount;
         GLint first = 0;
@@ -932,12 +954,15 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
             return D3DERR_INVALIDCALL;
         BindFvfInputs(m_dwShader, m_uStreamVB, d.upStride);
         if (d.upIndices) {
+            if (p->fixedFunction && !StreamLayers(first, verts, layer))
+                UseConstantLayer(layer);
+            FlushDraws();
             UINT isz = d.upIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uScratchIB);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexCount) * isz, d.upIndices, GL_STREAM_DRAW);
             glDrawElementsBaseVertex(mode, count, isz == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr, first);
         } else {
-            glDrawArrays(mode, first, count);
+            drawStreamed(first, d.vertexCount);
         }
         return S_OK;
     }
@@ -954,16 +979,19 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         if (bytes <= kStreamMaxDraw && stride > 0 &&
             StreamVertices(vb->m_aData.data() + static_cast<size_t>(d.startVertex) * stride, bytes, stride, &first)) {
             BindFvfInputs(m_dwShader, m_uStreamVB, stride);
-            glDrawArrays(mode, first, count);
+            drawStreamed(first, d.vertexCount);
             return S_OK;
         }
         UploadVertexBuffer(vb);
         BindFvfInputs(m_dwShader, vb->m_uName, stride);
+        UseConstantLayer(layer);
     } else {
         GfxVertexBuffer* vb = m_aStreams[0].vb;
         UploadVertexBuffer(vb);
         BindFvfInputs(m_dwShader, vb->m_uName, m_aStreams[0].stride);
+        UseConstantLayer(layer);
     }
+    FlushDraws();
     if (d.op == GfxOp::DrawIndexedPrimitive) {
         UploadIndexBuffer(m_pIndices);
         UINT isz = m_pIndices->IndexSize();
@@ -973,4 +1001,52 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
         glDrawArrays(mode, static_cast<GLint>(d.startVertex), count);
     }
     return S_OK;
+}
+
+// Writes the layers of `count` streamed vertices from `first` on, and points the layer input at
+// them (once). False when they do not fit (the constant is used then).
+bool GlDevice::StreamLayers(GLint first, UINT count, const float layer[2])
+{
+    size_t at = static_cast<size_t>(first) * 8, bytes = static_cast<size_t>(count) * 8;
+    if (first < 0 || at + bytes > kLayerBytes || count == 0)
+        return false;
+    glBindBuffer(GL_ARRAY_BUFFER, m_uLayerVB);
+    void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (p) {
+        auto* f = static_cast<float*>(p);
+        for (UINT i = 0; i < count; ++i) {
+            f[i * 2] = layer[0];
+            f[i * 2 + 1] = layer[1];
+        }
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
+    if (p && !m_bLayerArray) {
+        FlushDraws();
+        if (!(m_uEnabledAttribs & (1u << kLayerAttrib))) {
+            glEnableVertexAttribArray(kLayerAttrib);
+            m_uEnabledAttribs |= 1u << kLayerAttrib;
+        }
+        glVertexAttribPointer(kLayerAttrib, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+        m_bLayerArray = true;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_uBoundArrayBuffer);
+    return p != nullptr;
+}
+
+void GlDevice::UseConstantLayer(const float layer[2])
+{
+    if (m_bLayerArray) {
+        FlushDraws();
+        glDisableVertexAttribArray(kLayerAttrib);
+        m_uEnabledAttribs &= ~(1u << kLayerAttrib);
+        m_bLayerArray = false;
+        m_afCurrentLayer[0] = m_afCurrentLayer[1] = -1.0f;
+    }
+    if (m_afCurrentLayer[0] != layer[0] || m_afCurrentLayer[1] != layer[1]) {
+        FlushDraws();
+        m_afCurrentLayer[0] = layer[0];
+        m_afCurrentLayer[1] = layer[1];
+        glVertexAttrib2f(kLayerAttrib, layer[0], layer[1]);
+    }
 }

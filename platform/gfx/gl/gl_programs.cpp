@@ -2,6 +2,8 @@
 // material, pre-transformed vertices) and one per vertex shader, all sharing one fragment stage
 // that combines two texture stages the Direct3D way and runs the alpha test.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -15,7 +17,6 @@ namespace {
 const char* kVertexCommon = R"(#version 330 core
 uniform vec2 uPixelFix;      // half a pixel, in clip units per w: Direct3D's pixel centres
 uniform int uZRemap;         // 1 when GL's clip z runs -w..w
-uniform ivec2 uTexIndex;     // texture coordinate set of stages 0 and 1
 uniform vec2 uLayer;         // the layers of stages 0 and 1 in their array textures
 // GL leaves out a top edge that runs through pixel centres, Direct3D keeps it (and leaves out the
 // bottom one): lifting every edge by a fraction of a pixel gives Direct3D's rule.
@@ -35,7 +36,11 @@ vec4 FinishPosition(vec4 p)
 }
 )";
 
-const char* kFixedVertex = R"(
+// The fixed-function vertex stage, built for one combination of the vertex layout, lighting,
+// the lights and the texture coordinate sets (GlVertexKey): what does not apply is not in the
+// program at all, so the rasterizer's vertex stage runs only what the draw needs and each
+// program compiles quickly. The arithmetic is the same in every combination.
+const char* kFixedInputs = R"(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -43,74 +48,97 @@ layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec4 aTex0;
 layout(location = 5) in vec4 aTex1;
 layout(location = 6) in vec2 aLayer;   // the stages' layers, a constant input
+)";
+
+// Pre-transformed vertices: screen pixels with centres on integers; z already 0..1; w = 1/rhw.
+const char* kScreenSpacePosition = R"(
+uniform vec4 uViewport;      // x, y, width, height of the viewport in target pixels
+void Position()
+{
+    float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+    vec2 ndc = vec2((aPos.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,
+                    1.0 - (aPos.y + 0.5 - kTopEdge - uViewport.y) / uViewport.w * 2.0);
+    float z = uZRemap != 0 ? aPos.z * 2.0 - 1.0 : aPos.z;
+    gl_Position = vec4(ndc * w, z * w, w);
+}
+)";
+
+const char* kTransformedPosition = R"(
 uniform mat4 uWVP;
+void Position() { gl_Position = FinishPosition(uWVP * vec4(aPos.xyz, 1.0)); }
+)";
+
+const char* kLightingUniforms = R"(
 uniform mat4 uWorld;
 uniform mat3 uNormalMat;
-uniform vec4 uViewport;      // x, y, width, height of the viewport in target pixels
-uniform int uRhw;
-uniform int uHasNormal, uHasDiffuse, uHasSpecular;
-uniform int uLighting;
 uniform vec4 uMatDiffuse, uMatAmbient, uMatEmissive, uGlobalAmbient;
-uniform ivec3 uMatSource;    // diffuse, ambient, emissive: 0 material, 1 vertex diffuse, 2 vertex specular
-uniform int uNumLights;
 uniform vec4 uLightVec[4];   // directional: xyz towards the light, w 0; point: position, w 1
 uniform vec4 uLightDiffuse[4];
 uniform vec4 uLightAmbient[4];
 uniform vec4 uLightAtt[4];   // attenuation 0, 1, 2, range
-vec4 Source(int s, vec4 material, vec4 diffuse, vec4 specular)
-{
-    if (s == 1 && uHasDiffuse != 0) return diffuse;
-    if (s == 2 && uHasSpecular != 0) return specular;
-    return material;
-}
-void main()
-{
-    vec4 diffuse = uHasDiffuse != 0 ? aDiffuse : vec4(1.0);
-    vec4 specular = uHasSpecular != 0 ? aSpecular : vec4(0.0);
-    if (uRhw != 0) {
-        // Screen pixels with centres on integers; z already 0..1; w = 1/rhw.
-        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
-        vec2 ndc = vec2((aPos.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,
-                        1.0 - (aPos.y + 0.5 - kTopEdge - uViewport.y) / uViewport.w * 2.0);
-        float z = uZRemap != 0 ? aPos.z * 2.0 - 1.0 : aPos.z;
-        gl_Position = vec4(ndc * w, z * w, w);
-    } else {
-        gl_Position = FinishPosition(uWVP * vec4(aPos.xyz, 1.0));
-        if (uLighting != 0) {
-            vec4 md = Source(uMatSource.x, uMatDiffuse, diffuse, specular);
-            vec4 ma = Source(uMatSource.y, uMatAmbient, diffuse, specular);
-            vec4 me = Source(uMatSource.z, uMatEmissive, diffuse, specular);
-            vec3 n = uHasNormal != 0 ? uNormalMat * aNormal : vec3(0.0);
-            float len = length(n);
-            if (len > 0.0) n /= len;
-            vec3 wp = (uWorld * vec4(aPos.xyz, 1.0)).xyz;
-            vec3 amb = uGlobalAmbient.rgb;
-            vec3 dif = vec3(0.0);
-            for (int i = 0; i < uNumLights; ++i) {
-                vec3 l = uLightVec[i].xyz;
-                float att = 1.0;
-                if (uLightVec[i].w != 0.0) {
-                    vec3 d = l - wp;
-                    float dist = length(d);
-                    if (dist > uLightAtt[i].w) continue;
-                    l = dist > 0.0 ? d / dist : vec3(0.0);
-                    float k = uLightAtt[i].x + uLightAtt[i].y * dist + uLightAtt[i].z * dist * dist;
-                    att = k > 0.0 ? 1.0 / k : 1.0;
-                }
-                amb += uLightAmbient[i].rgb * att;
-                dif += uLightDiffuse[i].rgb * max(dot(n, l), 0.0) * att;
-            }
-            diffuse = clamp(vec4(me.rgb + ma.rgb * amb + md.rgb * dif, md.a), 0.0, 1.0);
-            specular = vec4(0.0);
-        }
-    }
-    vDiffuse = diffuse;
-    vSpecular = specular;
-    vTex0 = uTexIndex.x == 1 ? aTex1.xy : aTex0.xy;
-    vTex1 = uTexIndex.y == 0 ? aTex0.xy : aTex1.xy;
-    vLayer = aLayer;
-}
 )";
+
+std::string FixedVertexSource(uint32_t k)
+{
+    bool rhw = (k & GL_VK_RHW) != 0, normal = (k & GL_VK_NORMAL) != 0;
+    bool hasDiffuse = (k & GL_VK_DIFFUSE) != 0, hasSpecular = (k & GL_VK_SPECULAR) != 0;
+    bool lighting = !rhw && (k & GL_VK_LIGHTING) != 0;
+    std::string s = kVertexCommon;
+    s += kFixedInputs;
+    s += rhw ? kScreenSpacePosition : kTransformedPosition;
+    if (lighting)
+        s += kLightingUniforms;
+    s += "void main()\n{\n    Position();\n";
+    s += hasDiffuse ? "    vec4 diffuse = aDiffuse;\n" : "    vec4 diffuse = vec4(1.0);\n";
+    s += hasSpecular ? "    vec4 specular = aSpecular;\n" : "    vec4 specular = vec4(0.0);\n";
+    if (lighting) {
+        // A material colour from the vertex only where the vertex has that colour.
+        auto source = [&](int shift, const char* material) -> std::string {
+            uint32_t m = (k >> shift) & 3u;
+            if (m == 1 && hasDiffuse)
+                return "diffuse";
+            if (m == 2 && hasSpecular)
+                return "specular";
+            return material;
+        };
+        s += "    vec4 md = " + source(GL_VK_MATSOURCE_SHIFT, "uMatDiffuse") + ";\n";
+        s += "    vec4 ma = " + source(GL_VK_MATSOURCE_SHIFT + 2, "uMatAmbient") + ";\n";
+        s += "    vec4 me = " + source(GL_VK_MATSOURCE_SHIFT + 4, "uMatEmissive") + ";\n";
+        s += normal ? "    vec3 n = uNormalMat * aNormal;\n" : "    vec3 n = vec3(0.0);\n";
+        s += "    float len = length(n);\n"
+             "    if (len > 0.0) n /= len;\n"
+             "    vec3 wp = (uWorld * vec4(aPos.xyz, 1.0)).xyz;\n"
+             "    vec3 amb = uGlobalAmbient.rgb;\n"
+             "    vec3 dif = vec3(0.0);\n";
+        int lights = static_cast<int>((k >> GL_VK_LIGHTS_SHIFT) & 7u);
+        for (int i = 0; i < lights && i < 4; ++i) {
+            std::string n = std::to_string(i);
+            bool point = ((k >> (GL_VK_POINT_SHIFT + i)) & 1u) != 0;
+            s += "    {\n        vec3 l = uLightVec[" + n + "].xyz;\n        float att = 1.0;\n";
+            if (point) {
+                s += "        vec3 d = l - wp;\n"
+                     "        float dist = length(d);\n"
+                     "        bool lit = dist <= uLightAtt[" + n + "].w;\n"
+                     "        l = dist > 0.0 ? d / dist : vec3(0.0);\n"
+                     "        float k = uLightAtt[" + n + "].x + uLightAtt[" + n + "].y * dist + uLightAtt[" + n + "].z * dist * dist;\n"
+                     "        att = k > 0.0 ? 1.0 / k : 1.0;\n"
+                     "        if (lit) {\n";
+            }
+            s += "        amb += uLightAmbient[" + n + "].rgb * att;\n"
+                 "        dif += uLightDiffuse[" + n + "].rgb * max(dot(n, l), 0.0) * att;\n";
+            if (point)
+                s += "        }\n";
+            s += "    }\n";
+        }
+        s += "    diffuse = clamp(vec4(me.rgb + ma.rgb * amb + md.rgb * dif, md.a), 0.0, 1.0);\n"
+             "    specular = vec4(0.0);\n";
+    }
+    s += "    vDiffuse = diffuse;\n    vSpecular = specular;\n";
+    s += ((k >> GL_VK_TEXINDEX_SHIFT) & 3u) == 1 ? "    vTex0 = aTex1.xy;\n" : "    vTex0 = aTex0.xy;\n";
+    s += ((k >> (GL_VK_TEXINDEX_SHIFT + 2)) & 3u) == 0 ? "    vTex1 = aTex0.xy;\n" : "    vTex1 = aTex1.xy;\n";
+    s += "    vLayer = aLayer;\n}\n";
+    return s;
+}
 
 // The fragment stage; FragmentSource puts the key's values in front of it as constants.
 const char* kFragmentBody = R"(
@@ -211,7 +239,8 @@ std::string ShaderProgramHeader()
     std::string s = kVertexCommon;
     for (int i = 0; i < GFX_VS_INPUTS; ++i)
         s += "layout(location = " + std::to_string(i) + ") in vec4 v" + std::to_string(i) + ";\n";
-    s += "uniform vec4 c[96];\n"
+    s += "uniform ivec2 uTexIndex;     // texture coordinate set of stages 0 and 1\n"
+         "uniform vec4 c[96];\n"
          "vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);\n"
          "vec4 oD0 = vec4(1.0);\n"
          "vec4 oD1 = vec4(0.0);\n"
@@ -290,18 +319,11 @@ void GlDevice::FindUniforms(GlProgram* p)
     p->uViewport = at("uViewport");
     p->uPixelFix = at("uPixelFix");
     p->uZRemap = at("uZRemap");
-    p->uRhw = at("uRhw");
-    p->uHasNormal = at("uHasNormal");
-    p->uHasDiffuse = at("uHasDiffuse");
-    p->uHasSpecular = at("uHasSpecular");
     p->uTexIndex = at("uTexIndex");
-    p->uLighting = at("uLighting");
     p->uMatDiffuse = at("uMatDiffuse");
     p->uMatAmbient = at("uMatAmbient");
     p->uMatEmissive = at("uMatEmissive");
     p->uGlobalAmbient = at("uGlobalAmbient");
-    p->uMatSource = at("uMatSource");
-    p->uNumLights = at("uNumLights");
     p->uLightVec = at("uLightVec");
     p->uLightDiffuse = at("uLightDiffuse");
     p->uLightAmbient = at("uLightAmbient");
@@ -358,14 +380,92 @@ GlFragmentKey GlDevice::CurrentFragmentKey() const
     return k;
 }
 
-GlProgram* GlDevice::ProgramFor(GlVertexKind* kind, const GlFragmentKey& key)
+void GlDevice::CollectLights()
+{
+    GlLights& g = m_Lights;
+    g = GlLights{};
+    for (size_t i = 0; i < m_aLights.size() && g.count < 4; ++i) {
+        const LightSlot& s = m_aLights[i];
+        if (!s.set || !s.enabled)
+            continue;
+        const D3DLIGHT8& l = s.light;
+        int n = g.count;
+        if (l.Type == D3DLIGHT_DIRECTIONAL) {
+            // Direct3D normalises the direction; the light shines along it.
+            float len = std::sqrt(l.Direction.x * l.Direction.x + l.Direction.y * l.Direction.y + l.Direction.z * l.Direction.z);
+            if (len <= 0.0f)
+                continue;
+            g.vec[n * 4 + 0] = -l.Direction.x / len;
+            g.vec[n * 4 + 1] = -l.Direction.y / len;
+            g.vec[n * 4 + 2] = -l.Direction.z / len;
+            g.vec[n * 4 + 3] = 0.0f;
+        } else {
+            g.vec[n * 4 + 0] = l.Position.x;
+            g.vec[n * 4 + 1] = l.Position.y;
+            g.vec[n * 4 + 2] = l.Position.z;
+            g.vec[n * 4 + 3] = 1.0f;
+            g.pointMask |= 1u << n;
+        }
+        memcpy(&g.diffuse[n * 4], &l.Diffuse.r, 16);
+        memcpy(&g.ambient[n * 4], &l.Ambient.r, 16);
+        g.att[n * 4 + 0] = l.Attenuation0;
+        g.att[n * 4 + 1] = l.Attenuation1;
+        g.att[n * 4 + 2] = l.Attenuation2;
+        g.att[n * 4 + 3] = l.Range;
+        ++g.count;
+    }
+    m_uLightsGen = m_aGen[GL_GROUP_LIGHTING];
+}
+
+uint32_t GlDevice::CurrentVertexKey()
+{
+    if (m_dwVertexKeyFvf == m_dwShader && m_uVertexKeyGen[0] == m_aGen[GL_GROUP_LIGHTING] &&
+        m_uVertexKeyGen[1] == m_aGen[GL_GROUP_PIXEL])
+        return m_uVertexKey;
+    if (m_uLightsGen != m_aGen[GL_GROUP_LIGHTING])
+        CollectLights();
+    GfxFvfLayout l = GfxDecodeFvf(m_dwShader);
+    uint32_t k = 0;
+    if (l.diffuse >= 0)
+        k |= GL_VK_DIFFUSE;
+    if (l.specular >= 0)
+        k |= GL_VK_SPECULAR;
+    if (l.rhw) {
+        k |= GL_VK_RHW;
+    } else {
+        const DWORD* rs = m_adwRenderState;
+        if (l.normal >= 0)
+            k |= GL_VK_NORMAL;
+        if (rs[D3DRS_LIGHTING]) {
+            k |= GL_VK_LIGHTING;
+            k |= static_cast<uint32_t>(m_Lights.count) << GL_VK_LIGHTS_SHIFT;
+            k |= m_Lights.pointMask << GL_VK_POINT_SHIFT;
+            if (rs[D3DRS_COLORVERTEX]) {
+                auto src = [](DWORD v) { return std::min<DWORD>(v, 3); };
+                k |= src(rs[D3DRS_DIFFUSEMATERIALSOURCE]) << GL_VK_MATSOURCE_SHIFT;
+                k |= src(rs[D3DRS_AMBIENTMATERIALSOURCE]) << (GL_VK_MATSOURCE_SHIFT + 2);
+                k |= src(rs[D3DRS_EMISSIVEMATERIALSOURCE]) << (GL_VK_MATSOURCE_SHIFT + 4);
+            }
+        }
+    }
+    k |= std::min<DWORD>(m_adwStageState[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3) << GL_VK_TEXINDEX_SHIFT;
+    k |= std::min<DWORD>(m_adwStageState[1][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3) << (GL_VK_TEXINDEX_SHIFT + 2);
+    m_uVertexKey = k;
+    m_dwVertexKeyFvf = m_dwShader;
+    m_uVertexKeyGen[0] = m_aGen[GL_GROUP_LIGHTING];
+    m_uVertexKeyGen[1] = m_aGen[GL_GROUP_PIXEL];
+    return k;
+}
+
+GlProgram* GlDevice::ProgramFor(GlVertexKind* kind, const GlProgramKey& key)
 {
     if (kind == m_pLastKind && key == m_LastKey && m_pLastProgram)
         return m_pLastProgram;
     GlProgram*& slot = kind->programs[key];
     if (!slot) {
+        FlushDraws();   // building one makes it current
         std::string log;
-        GLuint prog = Link(kind->source, FragmentSource(key), &log);
+        GLuint prog = Link(kind->fixedFunction ? FixedVertexSource(key.vertex) : kind->source, FragmentSource(key.fragment), &log);
         if (!prog) {
             DebugPrintf("A drawing program did not build: %s\n", log.c_str());
             kind->programs.erase(key);
@@ -384,6 +484,7 @@ GlProgram* GlDevice::ProgramFor(GlVertexKind* kind, const GlFragmentKey& key)
 
 void GlDevice::FreePrograms(GlVertexKind* kind)
 {
+    FlushDraws();
     for (auto& e : kind->programs) {
         if (m_uCurrentProgram == e.second->program) {
             glUseProgram(0);
@@ -403,11 +504,12 @@ bool GlDevice::BuildFixedFunction()
 {
     m_sShaderHeader = ShaderProgramHeader();
     GlVertexKind* ff = new GlVertexKind;
-    ff->source = std::string(kVertexCommon) + kFixedVertex;
     ff->fixedFunction = true;
     m_aVertexKinds.push_back(ff);
-    // Build the default combination now, so a broken driver shows at creation.
-    return ProgramFor(ff, GlFragmentKey{}) != nullptr;
+    // Build the sprites' screen-space program now, so a broken driver shows at creation.
+    GlProgramKey k;
+    k.vertex = GL_VK_RHW | GL_VK_DIFFUSE;
+    return ProgramFor(ff, k) != nullptr;
 }
 
 HRESULT GlDevice::DoCreateVertexShader(GfxVertexShader* s)
@@ -427,11 +529,17 @@ HRESULT GlDevice::DoCreateVertexShader(GfxVertexShader* s)
     GlVertexKind* kind = new GlVertexKind;
     kind->source = m_sShaderHeader + body + kShaderMain;
     kind->fixedFunction = false;
-    // Built once now, so a program that does not compile is refused here, not at its first draw.
-    if (!ProgramFor(kind, GlFragmentKey{})) {
+    // Compiled now, so a program that does not compile is refused here, not at its first draw;
+    // it is linked with a fragment stage only when first drawn with (the game creates its vertex
+    // shaders at start-up, long before most are used).
+    std::string log;
+    GLuint check = Compile(GL_VERTEX_SHADER, kind->source, &log);
+    if (!check) {
+        DebugPrintf("Vertex shader refused: %s\n", log.c_str());
         delete kind;
         return D3DERR_INVALIDCALL;
     }
+    glDeleteShader(check);
     size_t slot = m_aVertexKinds.size();
     for (size_t i = 1; i < m_aVertexKinds.size(); ++i)
         if (!m_aVertexKinds[i]) {

@@ -494,6 +494,62 @@ void Camera(GfxDevice* d)
     d->SetTransform(D3DTS_WORLD, &world);
 }
 
+// Streamed sprites carry their layers and may be drawn as one; an indexed draw between them takes
+// its layer as a constant, and each picture still shows its own texels, in order.
+TEST_F(GlDeviceTest, MergedSpritesAndIndexedDrawsKeepTheirOwnLayers)
+{
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    SpriteStates();
+    const uint32_t kColours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    GfxTexture* tex[3];
+    for (int i = 0; i < 3; ++i)
+        tex[i] = Texture(2, 2, D3DFMT_A8R8G8B8, {kColours[i], kColours[i], kColours[i], kColours[i]});
+    std::vector<GfxVertexBuffer*> quads;
+    auto sprite = [&](int i, float x) {
+        quads.push_back(SpriteQuad(x, 0, 2, 2));
+        d->SetTexture(0, tex[i]);
+        ASSERT_EQ(DrawScreen(quads.back()), S_OK);
+    };
+    // Four vertices and six indices of a pre-transformed quad at (x, 10).
+    GfxVertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb), S_OK);
+    const ScreenVertex v[4] = {{-0.5f, 11.5f, 0.9f, 1, 0xFFFFFFFF, 0, 1}, {-0.5f, 9.5f, 0.9f, 1, 0xFFFFFFFF, 0, 0},
+                               {1.5f, 9.5f, 0.9f, 1, 0xFFFFFFFF, 1, 0}, {1.5f, 11.5f, 0.9f, 1, 0xFFFFFFFF, 1, 1}};
+    BYTE* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    memcpy(p, v, sizeof v);
+    vb->Unlock();
+    GfxIndexBuffer* ib = QuadIndices(d);
+    for (int i = 0; i < 3; ++i)
+        sprite(i, static_cast<float>(i * 4));
+    d->SetTexture(0, tex[2]);
+    d->SetStreamSource(0, vb, sizeof(ScreenVertex));
+    d->SetIndices(ib, 0);
+    ASSERT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), S_OK);
+    for (int i = 0; i < 3; ++i)
+        sprite(i, static_cast<float>(20 + i * 4));
+    sprite(1, 20);   // over the first of the second row: drawn after it
+    Read();
+    auto expect = [&](int x, int y, uint32_t c, const char* what) {
+        ExpectNear(At(x, y), {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF), 0}, 0, what);
+    };
+    for (int i = 0; i < 3; ++i)
+        expect(i * 4, 0, kColours[i], "first row");
+    expect(0, 10, kColours[2], "the indexed quad");
+    expect(20, 0, kColours[1], "drawn over, in order");
+    expect(24, 0, kColours[1], "second row");
+    expect(28, 0, kColours[2], "second row");
+    d->SetTexture(0, nullptr);
+    d->SetStreamSource(0, nullptr, 0);
+    d->SetIndices(nullptr, 0);
+    for (GfxVertexBuffer* q : quads)
+        q->Release();
+    vb->Release();
+    ib->Release();
+    for (GfxTexture* t : tex)
+        t->Release();
+}
+
 TEST_F(GlDeviceTest, LitMeshGetsAmbientPlusDiffuseTimesNDotL)
 {
     Camera(d);
@@ -530,6 +586,74 @@ TEST_F(GlDeviceTest, LitMeshGetsAmbientPlusDiffuseTimesNDotL)
     d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2);
     Read();
     ExpectNear(At(400, 300), {0, 0, 0, 0}, 0, "the back of the quad is culled");
+    d->SetStreamSource(0, nullptr, 0);
+    d->SetIndices(nullptr, 0);
+    vb->Release();
+    ib->Release();
+}
+
+// Two lights, one a point light with range and attenuation, and the diffuse material taken from
+// the vertex colour: the program built for this combination gives the fixed-function sums.
+TEST_F(GlDeviceTest, PointAndDirectionalLightsWithTheVertexColourAsMaterial)
+{
+    Camera(d);
+    struct Vertex {
+        float x, y, z, nx, ny, nz;
+        DWORD colour;
+    };
+    const DWORD kColour = 0xFF80FF40;   // the vertex diffuse: 128, 255, 64
+    const Vertex v[4] = {{-1, -1, 0, 0, 0, -1, kColour}, {-1, 1, 0, 0, 0, -1, kColour}, {1, 1, 0, 0, 0, -1, kColour}, {1, -1, 0, 0, 0, -1, kColour}};
+    GfxVertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb), S_OK);
+    BYTE* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    memcpy(p, v, sizeof v);
+    vb->Unlock();
+    GfxIndexBuffer* ib = QuadIndices(d);
+    D3DMATERIAL8 m{};
+    m.Diffuse = D3DXCOLOR(0, 0, 0, 1);   // not used: the vertex colour stands in
+    m.Ambient = D3DXCOLOR(1, 1, 1, 1);
+    d->SetMaterial(&m);
+    d->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+    d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    D3DLIGHT8 behind{};
+    behind.Type = D3DLIGHT_DIRECTIONAL;
+    behind.Diffuse = D3DXCOLOR(0.5f, 0.5f, 0.5f, 1);
+    behind.Ambient = D3DXCOLOR(0.1f, 0.1f, 0.1f, 1);
+    behind.Direction = D3DXVECTOR3(0, 0, -1);   // lights the back: no diffuse
+    d->SetLight(1, &behind);
+    d->LightEnable(1, TRUE);
+    struct Case {
+        float range, att0, ambient, diffuse;
+        const char* what;
+    };
+    // The point light sits 2 in front of the quad's centre; lit at the corners (the colour is
+    // the vertices'), each sqrt(6) away and at N.L = 2 / sqrt(6).
+    const float k = 2.0f / std::sqrt(6.0f);
+    for (Case c : {Case{10, 1, 0.3f, 0.5f * k, "in range"}, Case{10, 2, 0.2f, 0.25f * k, "attenuated"},
+                   Case{2, 1, 0.1f, 0, "out of range"}}) {
+        D3DLIGHT8 l{};
+        l.Type = D3DLIGHT_POINT;
+        l.Diffuse = D3DXCOLOR(0.5f, 0.5f, 0.5f, 1);
+        l.Ambient = D3DXCOLOR(0.2f, 0.2f, 0.2f, 1);
+        l.Position = D3DXVECTOR3(0, 0, -2);
+        l.Range = c.range;
+        l.Attenuation0 = c.att0;
+        d->SetLight(0, &l);
+        d->LightEnable(0, TRUE);
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        d->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+        d->SetStreamSource(0, vb, sizeof(Vertex));
+        d->SetIndices(ib, 0);
+        ASSERT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), S_OK);
+        Read();
+        auto channel = [&](int vertex) {
+            return static_cast<int>(std::lround(255.0f * std::min(1.0f, c.ambient + vertex / 255.0f * c.diffuse)));
+        };
+        ExpectNear(At(400, 300), {channel(128), channel(255), channel(64), 0}, 1, c.what);
+    }
+    d->LightEnable(1, FALSE);
+    d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
     d->SetStreamSource(0, nullptr, 0);
     d->SetIndices(nullptr, 0);
     vb->Release();

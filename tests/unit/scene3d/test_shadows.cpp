@@ -70,3 +70,45 @@ TEST_F(ShadowTest, PassFiltersAndRedirty)
     const MeshVertex* v = reinterpret_cast<const MeshVertex*>(vb->m_aData.data());
     EXPECT_FLOAT_EQ(v[0].p.y, ShadowPlaneHeight(600.0f));
 }
+
+// A caster that only moves on the ground keeps its flattened buffer (the world matrix carries
+// the place); a turn, a jump or another plane rebuilds it.
+TEST_F(ShadowTest, RebuiltOnlyWhenTheShapeChanges)
+{
+    AddMesh("m");
+    CreateMeshBuffers(0, 1, 0);
+    int a = CreateModelInstance("m", "none", 0, 0, 0, 0, 0, 0, 1);
+    ModelInstance* r = GetModelInstance(a);
+    r->m_bCastShadow = 1;
+    r->m_bShadowDirty = 1;
+    g_iShadowModeForTests = 2;
+    g_vEye.y = 31.0f;
+    RenderModelShadows();
+    auto* vb = static_cast<GfxVertexBuffer*>(r->m_pShadowVB);
+    ASSERT_NE(vb, nullptr);
+    auto* v = reinterpret_cast<MeshVertex*>(vb->m_aData.data());
+    const float kMark = 12345.0f;   // a rebuild writes over it
+    struct Case {
+        const char* what;
+        void (*change)(ModelInstance*);
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"moved on the ground", [](ModelInstance* m) { m->m_vPos.x += 3.0f; }, false},
+        {"turned", [](ModelInstance* m) { m->m_vRot.y += 0.5f; }, true},
+        {"off the ground", [](ModelInstance* m) { m->m_fHeightAboveGround = 0.4f; }, true},
+        {"moved again", [](ModelInstance* m) { m->m_vPos.z -= 1.0f; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        v[0].p.y = kMark;
+        c.change(r);
+        MarkModelMoved(r);
+        RenderModelShadows();
+        EXPECT_EQ(r->m_pShadowVB, vb);
+        EXPECT_EQ(r->m_bShadowDirty, 0);
+        EXPECT_EQ(v[0].p.y != kMark, c.rebuilt);
+        EXPECT_FLOAT_EQ(r->m_vShadowPos.x, r->m_vPos.x);
+        EXPECT_FLOAT_EQ(r->m_vShadowPos.z, r->m_vPos.z);
+    }
+}

@@ -64,6 +64,34 @@ TEST_F(ShippedSounds, EveryEntryLoadsThroughTheGame) {
     for (const std::string& l : g_lines) EXPECT_EQ(l.find("Unable to load"), std::string::npos) << l;
 }
 
+// The game's own start-up loads on a thread: a tune asked for before the sound is ready is
+// remembered and starts once it is; one stopped meanwhile does not.
+TEST_F(ShippedSounds, StartUpLoadsBesideTheFramesAndTheTuneStartsWhenReady) {
+    g_Options.m_bMusic = 1;
+    g_Options.m_bSoundFx = 1;
+    for (bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stopped before ready" : "played before ready");
+        if (StartSound() != S_OK) GTEST_SKIP() << "no audio device";
+        ASSERT_TRUE(SoundStarting());
+        EXPECT_EQ(GetSoundBackend(), nullptr) << "nothing is handed over before it is all loaded";
+        EXPECT_EQ(PlayMusic(SND_TITLEMUSIC, true), S_OK);
+        EXPECT_EQ(PlaySound(SND_KICK, true), S_FALSE) << "effects meanwhile are silent";
+        if (stopFirst) StopSound(SND_TITLEMUSIC);
+        WaitForSoundStartUp();
+        EXPECT_FALSE(SoundStarting());
+        ASSERT_NE(GetSoundBackend(), nullptr);
+        for (int i = 0; i < SOUND_COUNT; ++i) EXPECT_NE(g_apSoundSegments[i], 0u) << SoundTable[i];
+        EXPECT_EQ(IsSoundPlaying(SND_TITLEMUSIC), !stopFirst);
+        ShutdownSound();
+    }
+    // Shut down while still loading: the thread is waited for and nothing is left behind.
+    if (StartSound() == S_OK) {
+        ShutdownSound();
+        EXPECT_FALSE(SoundStarting());
+        EXPECT_EQ(GetSoundBackend(), nullptr);
+    }
+}
+
 TEST_F(ShippedSounds, EffectsAreCleanAndShort) {
     for (int i = 0; i <= SND_FOUL; ++i) {
         SCOPED_TRACE(SoundTable[i]);
