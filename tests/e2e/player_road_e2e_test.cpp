@@ -24,6 +24,7 @@
 #include "engine/screens.h"
 #include "Game/frontend/confirm_box.h"
 #include "Game/frontend/main_menu.h"
+#include "Game/frontend/options_screens.h"
 #include "Game/frontend/pause_menu.h"
 #include "Game/frontend/save_slots.h"
 #include "Game/frontend/squad_editor.h"
@@ -399,6 +400,25 @@ TEST_F(PlayerRoad, AFriendlyFromTheTitleToFullTimeAndBackToTheMainMenu)
     Shot home = Screenshot("15_main_menu_again");
     EXPECT_GT(Ink(home, MAINMENU_PLAY, Green), 30u);
     EXPECT_FALSE(m_Driver.Quit());
+
+    // The next friendly starts afresh.
+    IntoAFriendly(false);
+    EXPECT_EQ(g_aiScore[0], 0);
+    EXPECT_EQ(g_aiScore[1], 0);
+    EXPECT_EQ(g_iClockMinutes, 0);
+    EXPECT_EQ(g_iClockSeconds, 0);
+    EXPECT_EQ(g_iHalf, 1);
+    EXPECT_EQ(g_iMatchState, STATE_OPEN_PLAY);
+    EXPECT_EQ(g_bKickOffPending, 1);
+    EXPECT_TRUE(Shown(ITEM_END_TURN_CAPTION));
+    EXPECT_TRUE(Sprite(ITEM_END_TURN_PICTURE)->m_bClickable);
+    EXPECT_EQ(Text(ITEM_PHASE_LINE).empty() || Text(ITEM_PHASE_LINE) == " ", false) << "team A is asked to plan";
+    // Esc leaves it for the main menu at once, which works as before.
+    m_Driver.Key(SDLK_ESCAPE);
+    m_Driver.RunFrames(3, 1.0 / 30.0);
+    ASSERT_EQ(g_iScreen, SCREEN_MAINMENU);
+    ClickItem(MAINMENU_PLAY);
+    EXPECT_EQ(g_iScreen, SCREEN_GAMEMODE);
 }
 
 // The match's records as a saved game holds them.
@@ -437,6 +457,27 @@ TEST_F(PlayerRoad, AGameSavedFromThePauseMenuLoadsBackFromTheMainMenuIntoTheSame
     UntilTeamAPlans();
     ASSERT_GT(g_iClockSeconds + 60 * g_iClockMinutes, 0) << "the clock has run";
 
+    // The pause menu resumed, and the full options left, give the match back.
+    ClickItem(ITEM_OPTIONS_PICTURE);
+    ASSERT_EQ(g_bPopupOpen, 1);
+    ClickItem(PAUSE_RESUME);
+    EXPECT_EQ(g_bPopupOpen, 0);
+    EXPECT_EQ(g_bMatchRunning, 1);
+    EXPECT_TRUE(PlanningHere());
+    ClickItem(ITEM_OPTIONS_CAPTION);
+    ASSERT_EQ(g_bPopupOpen, 1);
+    ClickItem(PAUSE_OPTIONS);
+    ASSERT_EQ(g_iPopup, SCREEN_FULLOPTIONS);
+    Screenshot("16_full_options");
+    ClickItem(FULLOPTIONS_BACK);
+    EXPECT_EQ(g_bPopupOpen, 0);
+    EXPECT_EQ(g_iScreen, SCREEN_MATCH);
+    EXPECT_EQ(g_bMatchRunning, 1);
+    m_Driver.RunFrames(2, 1.0 / 30.0);
+    Shot back = Screenshot("16_back_in_the_match");
+    EXPECT_GT(back.Colours(), 300u) << "the match is drawn again";
+    EXPECT_GT(Ink(back, ITEM_END_TURN_CAPTION, White), 10u);
+
     // The options button opens the pause menu over the match, which stands still.
     ClickItem(ITEM_OPTIONS_PICTURE);
     ASSERT_EQ(g_bPopupOpen, 1);
@@ -451,7 +492,18 @@ TEST_F(PlayerRoad, AGameSavedFromThePauseMenuLoadsBackFromTheMainMenuIntoTheSame
     Shot saved = Screenshot("17_pause_menu_saved");
     EXPECT_GT(InItem(saved, PAUSE_SLOT_TEXT_FIRST + 3, Black), 30u) << "the new description in black";
 
-    // Out of the match through the confirmation box.
+    // Out of the match through the confirmation box: No keeps the pause menu, Yes leaves.
+    ClickItem(PAUSE_LEAVE);
+    ASSERT_TRUE(IsConfirmBoxOpen());
+    Shot leave = Screenshot("18_confirm_leave");
+    const auto yellow = [](int r, int g, int b) { return r > 200 && g > 200 && b < 90; };
+    EXPECT_GT(InItem(leave, CONFIRM_QUESTION, yellow), 20u);
+    ClickItem(CONFIRM_NO);
+    EXPECT_FALSE(IsConfirmBoxOpen());
+    EXPECT_EQ(g_iScreen, SCREEN_MATCH);
+    EXPECT_EQ(g_bPopupOpen, 1) << "back in the pause menu";
+    Shot still = Screenshot("18_pause_menu_again");
+    EXPECT_GT(Ink(still, PAUSE_LEAVE, Green), 20u);
     ClickItem(PAUSE_LEAVE);
     ASSERT_TRUE(IsConfirmBoxOpen());
     ClickItem(CONFIRM_YES);
@@ -467,7 +519,7 @@ TEST_F(PlayerRoad, AGameSavedFromThePauseMenuLoadsBackFromTheMainMenuIntoTheSame
     ClickItem(MAINMENU_LOAD);
     ASSERT_EQ(g_iScreen, SCREEN_LOADGAME);
     m_Driver.RunFrames(2, 1.0 / 30.0);
-    Shot list = Screenshot("18_load_game");
+    Shot list = Screenshot("19_load_game");
     EXPECT_EQ(g_abSlotUsed[3], 1);
     EXPECT_GT(InItem(list, SLOT_DESC_FIRST + 3, Black), 30u) << "the saved game's description";
     ClickItem(SLOT_ITEM_FIRST + 3);
@@ -489,7 +541,7 @@ TEST_F(PlayerRoad, AGameSavedFromThePauseMenuLoadsBackFromTheMainMenuIntoTheSame
     EXPECT_EQ(after.state, before.state);
     EXPECT_EQ(after.owner, before.owner);
     m_Driver.RunFrames(3, 1.0 / 30.0);
-    Shot loaded = Screenshot("19_loaded_match");
+    Shot loaded = Screenshot("20_loaded_match");
     EXPECT_GT(loaded.Colours(), 500u);
     EXPECT_EQ(Text(ITEM_TEAM_A_SCORE), std::to_string(before.score[0]));
     EXPECT_EQ(std::string(g_szClockText).empty(), false);
@@ -506,7 +558,7 @@ TEST_F(PlayerRoad, QuittingFromTheMainMenuAsksFirst)
     m_Driver.RunFrames(160, 1.0 / 30.0);   // the title picture's fade ends over the menu
     ClickItem(MAINMENU_QUIT);
     ASSERT_TRUE(IsConfirmBoxOpen());
-    Shot box = Screenshot("20_confirm_quit");
+    Shot box = Screenshot("21_confirm_quit");
     EXPECT_EQ(Text(CONFIRM_QUESTION), GetTextStable(4));
     const auto yellow = [](int r, int g, int b) { return r > 200 && g > 200 && b < 90; };
     for (int item : {(int)CONFIRM_QUESTION, (int)CONFIRM_YES, (int)CONFIRM_NO})
