@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "Game/frontend/squad_editor.h"
 #include "Game/game_screens.h"
 #include "Game/match/match_input.h"
+#include "Game/match/match_markers.h"
 #include "Game/match/match_screen.h"
 #include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/competition.h"
@@ -38,6 +40,7 @@
 #include "Game/match/sim/match_records.h"
 #include "Game/match/sim/match_scene.h"
 #include "Game/match/sim/match_state.h"
+#include "Game/match/sim/movement.h"
 #include "Game/match/sim/referee.h"
 #include "Game/match/sim/squads.h"
 #include "Game/match/sim/turn_cycle.h"
@@ -309,7 +312,15 @@ TEST_F(PlayerRoad, AFriendlyFromTheTitleToFullTimeAndBackToTheMainMenu)
                     EXPECT_NEAR(g_aPlayer[p].m_vDestination.x, to.x, 0.5f);
                     EXPECT_NEAR(g_aPlayer[p].m_vDestination.z, to.z, 0.5f);
                     moveGiven = true;
-                    Screenshot("09_run_ordered");
+                    // The destination marker stands where the click was, drawn on the grass.
+                    Shot ordered = Screenshot("09_run_ordered");
+                    const ModelInstance* marker = GetModelInstance(g_aiDestMarkerModel[p]);
+                    int mx = 0, my = 0;
+                    ASSERT_TRUE(marker && marker->m_bVisible);
+                    ASSERT_TRUE(WorldToScreen(marker->m_vPos.x, 0.0f, marker->m_vPos.z, &mx, &my));
+                    EXPECT_LE(std::abs(mx - tx) + std::abs(my - ty), 2);
+                    const auto light = [](int r, int g, int b) { return r > 150 && b > 150 && g > 150; };
+                    EXPECT_GT(ordered.Count(mx - 12, my - 8, mx + 13, my + 9, light), 3u) << "the marker at " << mx << "," << my;
                 }
             }
             // One pass: the ball's owner clicked (selected, then into aim mode), then a mate.
@@ -515,6 +526,8 @@ TEST_F(PlayerRoad, AGameSavedFromThePauseMenuLoadsBackFromTheMainMenuIntoTheSame
     g_aiScore[0] = g_aiScore[1] = 7;
     g_iClockMinutes = 0;
     g_aPlayer[4].m_vDestination.x = 1.0f;
+    const std::string nameA = g_aszTeamName[0];
+    std::strcpy(g_aszTeamName[0], "Other Team");
 
     ClickItem(MAINMENU_LOAD);
     ASSERT_EQ(g_iScreen, SCREEN_LOADGAME);
@@ -544,6 +557,9 @@ TEST_F(PlayerRoad, AGameSavedFromThePauseMenuLoadsBackFromTheMainMenuIntoTheSame
     Shot loaded = Screenshot("20_loaded_match");
     EXPECT_GT(loaded.Colours(), 500u);
     EXPECT_EQ(Text(ITEM_TEAM_A_SCORE), std::to_string(before.score[0]));
+    EXPECT_EQ(Text(ITEM_TEAM_A_NAME), nameA) << "the saved game's names on the score line";
+    EXPECT_EQ(Text(ITEM_TEAM_B_NAME), std::string(g_aszTeamName[1]));
+    EXPECT_GT(Ink(loaded, ITEM_TEAM_A_NAME, White), 20u);
     EXPECT_EQ(std::string(g_szClockText).empty(), false);
 
     // And the game goes on from there.
