@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -97,16 +98,13 @@ protected:
         *y = (std::max<int>(r.top, 0) + std::min<int>(r.bottom, 600)) / 2;
     }
     // Clicks an item where a person sees it: the mouse there must find that item.
-    void ClickItem(int n, bool right = false)
+    void ClickItem(int n)
     {
         ASSERT_TRUE(Shown(n)) << "item " << n << " on screen " << g_iScreen;
         int x = 0, y = 0;
         Middle(n, &x, &y);
         ASSERT_EQ(ItemAt(x, y), n) << "the mouse at the middle of item " << n << " finds another";
-        if (right)
-            m_Driver.RightClick(x, y);
-        else
-            m_Driver.Click(x, y);
+        m_Driver.Click(x, y);
         m_Driver.RunFrame(1.0 / 30.0);
     }
 
@@ -379,7 +377,7 @@ TEST_F(PlayerRoad, AFriendlyFromTheTitleToFullTimeAndBackToTheMainMenu)
         m_Driver.RunFrame(dt);
         ++frames;
     }
-    printf("frames %d, turns ended %d, score %d:%d\n", frames, turnsEnded, g_aiScore[0], g_aiScore[1]);
+    std::printf("frames %d, turns ended %d, score %d:%d\n", frames, turnsEnded, g_aiScore[0], g_aiScore[1]);
     ASSERT_EQ(g_iScreen, SCREEN_FRIENDLYRESULT) << "full time leads to the friendly result";
     EXPECT_TRUE(moveGiven);
     EXPECT_TRUE(passGiven);
