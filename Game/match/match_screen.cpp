@@ -80,6 +80,15 @@ void OnMatchScreenFrame(float)
     g_fMatchFrameTime = frameTime;
     g_fCameraFrameTime = frameTime;
     UpdateMatch(frameTime);
+    // After the final whistle no turn is left to end and no pass to aim: the buttons go, and
+    // the phase line no longer asks anybody to plan, while the result waits.
+    if (g_iMatchState == STATE_FULL_TIME && g_iScreen == SCREEN_MATCH) {
+        SetLabelText(ITEM_PHASE_LINE, " ");
+        HideSprite(ITEM_END_TURN_CAPTION);
+        SetClickable(ITEM_END_TURN_PICTURE, 0);
+        HideSprite(ITEM_PASS_BUTTON_CAPTION);
+        SetClickable(ITEM_PASS_PICTURE, 0);
+    }
 }
 
 void OnMatchScreenEvent(int message)

@@ -25,40 +25,11 @@
 #include "Game/game_screens.h"
 #include "tests/support/data_folder.h"
 #include "tests/support/driver.h"
+#include "tests/support/frame_shot.h"
 
 namespace {
 
-struct Shot {
-    std::vector<uint8_t> rgba;
-    unsigned w = 0, h = 0;
-
-    const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * w + x) * 4]; }
-    // Pixels in the rectangle that pass a colour test.
-    template <class F>
-    size_t Count(int x0, int y0, int x1, int y1, F test) const
-    {
-        size_t n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const uint8_t* p = At(x, y);
-                if (test(p[0], p[1], p[2])) ++n;
-            }
-        return n;
-    }
-    size_t Colours() const
-    {
-        std::vector<bool> seen(1 << 15, false);
-        size_t n = 0;
-        for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-            unsigned key = (rgba[i] >> 3) << 10 | (rgba[i + 1] >> 3) << 5 | (rgba[i + 2] >> 3);
-            if (!seen[key]) {
-                seen[key] = true;
-                ++n;
-            }
-        }
-        return n;
-    }
-};
+using Shot = FrameShot;
 
 bool Green(int r, int g, int b) { return g > 200 && r < 90 && b < 90; }
 bool Yellow(int r, int g, int b) { return r > 200 && g > 200 && b < 90; }
@@ -87,17 +58,7 @@ protected:
 
     CSprite* Sprite(int i) { return g_App.m_apSprites[i]; }
 
-    // The sprite the hit test answers at a point of the layout.
-    int ItemAt(int x, int y)
-    {
-        const int sx = g_iMouseX, sy = g_iMouseY;
-        g_iMouseX = x;
-        g_iMouseY = y;
-        const int hit = g_App.HitTestSprites();
-        g_iMouseX = sx;
-        g_iMouseY = sy;
-        return hit;
-    }
+    int ItemAt(int x, int y) { return SpriteAtPoint(x, y); }
 
     // Clicks the middle of an item as a player would: it must be the item the mouse finds there.
     void ClickItem(int sprite, int dx = 0)

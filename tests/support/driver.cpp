@@ -248,6 +248,10 @@ bool GameDriver::ReadFrame(std::vector<uint8_t>* rgba, unsigned* width, unsigned
     UINT w = 0, h = 0;
     if (FAILED(g_App.m_pDevice->ReadBackBuffer(rgba, &w, &h)))
         return false;
+    // The window shows no alpha: whatever the clear colour or a blend left there, the picture is
+    // opaque (a viewer would otherwise show a cleared black frame as white).
+    for (size_t i = 3; i < rgba->size(); i += 4)
+        (*rgba)[i] = 255;
     *width = w;
     *height = h;
     return true;

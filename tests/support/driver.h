@@ -58,7 +58,8 @@ public:
     void PushEvent(SDL_Event ev);
     void PushWindowEvent(uint8_t windowEvent);
 
-    // The current frame (what the last present showed) as RGBA, and as a PNG file.
+    // The current frame (what the last present showed) as RGBA, alpha 255 as the window shows
+    // it, and as a PNG file.
     bool ReadFrame(std::vector<uint8_t>* rgba, unsigned* width, unsigned* height);
     bool SaveFramePng(const std::string& path);
 
