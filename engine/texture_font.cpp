@@ -183,7 +183,7 @@ void CTextureFont::MeasureInk()
 
 void CTextureFont::CopyInkedQuads(ScreenVertex* out, const ScreenVertex* in, size_t n) const
 {
-    if (out != in)
+    if (out != in && n != 0)
         memcpy(out, in, n * sizeof(ScreenVertex));
     if (!m_bInkKnown)
         return;
