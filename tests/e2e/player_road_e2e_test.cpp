@@ -34,6 +34,7 @@
 #include "Game/match/match_input.h"
 #include "Game/match/match_markers.h"
 #include "Game/match/match_screen.h"
+#include "Game/match/sim/computer_opponent.h"
 #include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/competition.h"
 #include "Game/match/sim/match_clock.h"
@@ -341,6 +342,10 @@ TEST_F(PlayerRoad, AFriendlyFromTheTitleToFullTimeAndBackToTheMainMenu)
                     }
                 }
             }
+            // A restart of ours (a goal kick, a throw-in, a corner, a free kick) waits for us to
+            // take it: the computer's own planning takes it for us, as a player would.
+            if (g_iMatchState != STATE_OPEN_PLAY && g_iMatchState != STATE_GOAL && g_iRestartTeam == TEAM_A)
+                PlanComputerTurnFor(AiSideOf(TEAM_A));
             // The turn ends: once with the button, then with Space.
             const int turnBefore = g_iPhase;
             if (!buttonUsed) {
