@@ -136,9 +136,11 @@ void BM_GlQuads(benchmark::State& state)
         return;
     }
     int frame = 0;
-    for (auto _ : state)
+    // Each frame finished before the next counts, as a shown window waits for it.
+    for (auto _ : state) {
         Frame(d, s, state.range(0) != 0, frame++);
-    // Count only finished frames: read one pixel row back at the end (waits for the GPU).
+        d->FinishFrames();
+    }
     std::vector<uint8_t> rgba;
     d->ReadBackBuffer(&rgba, nullptr, nullptr);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -59,6 +59,8 @@ void RunSceneFrames(benchmark::State& state, bool nullDevice)
     for (auto _ : state) {
         StepTestMatchScene();
         driver.RunFrame(0.02);
+        // Finished before the next counts, as a shown window waits for it.
+        g_App.m_pDevice->FinishFrames();
         ++frames;
     }
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);

@@ -59,8 +59,11 @@ void BM_FrameOf1500SpritesGl(benchmark::State& state)
         state.SkipWithError("no GL device");
         return;
     }
-    for (auto _ : state)
+    // Each frame finished before the next counts, as a shown window waits for it.
+    for (auto _ : state) {
         d.RunFrame(0.02);
+        g_App.m_pDevice->FinishFrames();
+    }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["objects"] = g_App.m_iObjectsDrawn;
     d.Stop();
@@ -77,8 +80,11 @@ void BM_FrameOfAMenuScreenGl(benchmark::State& state)
         state.SkipWithError("no GL device");
         return;
     }
-    for (auto _ : state)
+    // Each frame finished before the next counts, as a shown window waits for it.
+    for (auto _ : state) {
         d.RunFrame(0.02);
+        g_App.m_pDevice->FinishFrames();
+    }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["objects"] = g_App.m_iObjectsDrawn;
     d.Stop();

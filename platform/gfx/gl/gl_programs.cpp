@@ -506,10 +506,18 @@ bool GlDevice::BuildFixedFunction()
     GlVertexKind* ff = new GlVertexKind;
     ff->fixedFunction = true;
     m_aVertexKinds.push_back(ff);
-    // Build the sprites' screen-space program now, so a broken driver shows at creation.
-    GlProgramKey k;
-    k.vertex = GL_VK_RHW | GL_VK_DIFFUSE;
-    return ProgramFor(ff, k) != nullptr;
+    // Compile a screen-space vertex stage and a fragment stage now, so a broken driver shows at
+    // creation; programs are linked (the costly part) only for what is drawn.
+    std::string log;
+    GLuint v = Compile(GL_VERTEX_SHADER, FixedVertexSource(GL_VK_RHW | GL_VK_DIFFUSE), &log);
+    GLuint f = v ? Compile(GL_FRAGMENT_SHADER, FragmentSource(GlFragmentKey{}), &log) : 0;
+    if (v)
+        glDeleteShader(v);
+    if (f)
+        glDeleteShader(f);
+    if (!v || !f)
+        DebugPrintf("The drawing programs do not compile: %s\n", log.c_str());
+    return v && f;
 }
 
 HRESULT GlDevice::DoCreateVertexShader(GfxVertexShader* s)
