@@ -585,6 +585,8 @@ bool SaneVec(const Vec3& v)
     return true;
 }
 bool Flag(uint8_t b) { return b <= 1; }
+constexpr float PHASE_TIME_LIMIT = 60.0f;
+constexpr float PHASE_TIMER_LIMIT = 600.0f;
 bool Terminated(const char* s, size_t cap) { return std::memchr(s, 0, cap) != nullptr; }
 
 bool Validate(const SavedGameState& s, bool bCheckModels)
@@ -651,11 +653,15 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
         return Refuse("opponent or kicker", s.nearestOpponent);
     if (!In(s.phase, PHASE_A_PLANS, PHASE_B_MOVES))
         return Refuse("phase", s.phase);
-    if (!SaneF(s.phaseTimer))
-        return Refuse("phase timer", 0);
+    // The timer and the phase lengths decide when a stretch of the turn ends: a length of a day
+    // (or a timer that starts a day below zero) would hold the match in one phase for good. The
+    // game's own lengths are a quarter of a second and one second; its timer never goes below
+    // zero nor far past a length and the ball's overtime.
+    if (!std::isfinite(s.phaseTimer) || s.phaseTimer < 0.0f || s.phaseTimer > PHASE_TIMER_LIMIT)
+        return Refuse("phase timer", (long)s.phaseTimer);
     for (float t : s.phaseTime)
-        if (!SaneF(t) || t < 0.0f)
-            return Refuse("phase time", 0);
+        if (!std::isfinite(t) || t <= 0.0f || t > PHASE_TIME_LIMIT)
+            return Refuse("phase time", (long)t);
     if (s.kickOffPhase != PHASE_A_PLANS && s.kickOffPhase != PHASE_B_PLANS)
         return Refuse("kick-off phase", s.kickOffPhase);
     if (!In(s.clockMinutes, 0, 100000) || !In(s.clockSeconds, 0, 59))
