@@ -870,19 +870,31 @@ int SaveGame(int slot)
     return 1;
 }
 
-int LoadGame(int slot)
+// The slot's file whole (one byte more than a saved game, so a longer file shows), with the kit
+// list scanned first: the file's kits are checked against it.
+static bool ReadSlotFile(int slot, std::vector<uint8_t>* pBytes)
 {
     char name[64];
     if (!SlotFileName(slot, "sav", name, sizeof name))
-        return 0;
+        return false;
     ScanKitFiles();
-    std::vector<uint8_t> bytes;
-    bool bTooLong = false;
-    if (!ReadWholeFile(name, bytes, SAVED_GAME_BYTES + 1, &bTooLong)) {
+    if (!ReadWholeFile(name, *pBytes, SAVED_GAME_BYTES + 1)) {
         DebugPrintf("Saved game: slot %d could not be opened\n", slot);
-        return 0;
+        return false;
     }
-    if (!ReadSavedGame(bytes.data(), bTooLong ? SAVED_GAME_BYTES + 1 : bytes.size(), true))
+    return true;
+}
+
+bool CheckSavedGameSlot(int slot)
+{
+    std::vector<uint8_t> bytes;
+    return ReadSlotFile(slot, &bytes) && CheckSavedGame(bytes.data(), bytes.size(), false);
+}
+
+int LoadGame(int slot)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadSlotFile(slot, &bytes) || !ReadSavedGame(bytes.data(), bytes.size(), true))
         return 0;
     RefreshMatchDisplay();
     return 1;
