@@ -103,7 +103,6 @@ int ShowCupRoundScreen()
         HideSprite(CUP_DIFFICULTY);
     }
     ScanKitFiles();
-    OrderDefaultKits();
     RefreshCupRound();
     g_bInMatch = 0;
     return 0;

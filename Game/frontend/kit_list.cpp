@@ -72,9 +72,31 @@ void OrderDefaultKits()
         SwapKits(b, 1);
 }
 
+namespace {
+
+// Name order without case, then with it, so names differing only in case keep one order.
+bool KitNameBefore(const std::string& x, const std::string& y)
+{
+    std::string lx = Lower(x), ly = Lower(y);
+    return lx != ly ? lx < ly : x < y;
+}
+
+// The first MAX_KITS names in kit order.
+void KeepFirstKits(std::vector<std::string>& found)
+{
+    std::sort(found.begin(), found.end(), KitNameBefore);
+    if (found.size() > (size_t)MAX_KITS)
+        found.resize(MAX_KITS);
+}
+
+}  // namespace
+
 void ScanKitFiles()
 {
+    // However many pictures the folder holds, no more than twice the list's names are kept
+    // while it is read.
     std::vector<std::string> found;
+    size_t total = 0;
     std::error_code ec;
     std::filesystem::path dir = ResolveGamePath("kit");
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -82,17 +104,16 @@ void ScanKitFiles()
         if (!it->is_regular_file(fec))
             continue;
         std::string name = it->path().filename().string();
-        if (IsKitName(name) && name.size() < (size_t)KIT_NAME_SIZE)
-            found.push_back(name);
+        if (!IsKitName(name) || name.size() >= (size_t)KIT_NAME_SIZE)
+            continue;
+        ++total;
+        found.push_back(name);
+        if (found.size() >= 2 * (size_t)MAX_KITS)
+            KeepFirstKits(found);
     }
-    std::sort(found.begin(), found.end(), [](const std::string& x, const std::string& y) {
-        std::string lx = Lower(x), ly = Lower(y);
-        return lx != ly ? lx < ly : x < y;
-    });
-    if (found.size() > (size_t)MAX_KITS) {
-        DebugPrintf("Kits: %zu kit pictures, only the first %d are listed\n", found.size(), MAX_KITS);
-        found.resize(MAX_KITS);
-    }
+    KeepFirstKits(found);
+    if (total > (size_t)MAX_KITS)
+        DebugPrintf("Kits: %zu kit pictures, only the first %d are listed\n", total, MAX_KITS);
     std::vector<const char*> names;
     for (const std::string& s : found)
         names.push_back(s.c_str());

@@ -182,7 +182,6 @@ int ShowLeagueRoundScreen()
                 HideSprite(s);
     }
     ScanKitFiles();
-    OrderDefaultKits();
     RefreshLeagueRound();
     ShowTable();
     UseGreenText();

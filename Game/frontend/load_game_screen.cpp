@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Game/frontend/saved_games.h"
-#include "Game/frontend/squad_rules.h"
 #include "Game/match/sim/match_frame.h"
 #include "engine/core/format.h"
 #include "engine/core/texts.h"
@@ -83,14 +82,7 @@ void OnLoadGameEvent(int message)
             // Checked here already, all but the scene's model numbers, so a damaged file is
             // reported on this screen instead of quietly starting a new match.
             const int slot = item - SLOT_ITEM_FIRST;
-            char file[64];
-            std::vector<uint8_t> bytes;
-            bool bTooLong = false;
-            ScanKitFiles();
-            bool bOk = SlotFileName(slot, "sav", file, sizeof file) &&
-                       ReadWholeFile(file, bytes, SAVED_GAME_BYTES + 1, &bTooLong) &&
-                       CheckSavedGame(bytes.data(), bTooLong ? SAVED_GAME_BYTES + 1 : bytes.size(), false);
-            if (!bOk) {
+            if (!CheckSavedGameSlot(slot)) {
                 ShowSlotMessage(TEXT_GAME_NOT_LOADED);
                 return;
             }

@@ -585,6 +585,8 @@ bool SaneVec(const Vec3& v)
     return true;
 }
 bool Flag(uint8_t b) { return b <= 1; }
+constexpr float PHASE_TIME_LIMIT = 60.0f;
+constexpr float PHASE_TIMER_LIMIT = 600.0f;
 bool Terminated(const char* s, size_t cap) { return std::memchr(s, 0, cap) != nullptr; }
 
 bool Validate(const SavedGameState& s, bool bCheckModels)
@@ -651,11 +653,15 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
         return Refuse("opponent or kicker", s.nearestOpponent);
     if (!In(s.phase, PHASE_A_PLANS, PHASE_B_MOVES))
         return Refuse("phase", s.phase);
-    if (!SaneF(s.phaseTimer))
-        return Refuse("phase timer", 0);
+    // The timer and the phase lengths decide when a stretch of the turn ends: a length of a day
+    // (or a timer that starts a day below zero) would hold the match in one phase for good. The
+    // game's own lengths are a quarter of a second and one second; its timer never goes below
+    // zero nor far past a length and the ball's overtime.
+    if (!std::isfinite(s.phaseTimer) || s.phaseTimer < 0.0f || s.phaseTimer > PHASE_TIMER_LIMIT)
+        return Refuse("phase timer", (long)s.phaseTimer);
     for (float t : s.phaseTime)
-        if (!SaneF(t) || t < 0.0f)
-            return Refuse("phase time", 0);
+        if (!std::isfinite(t) || t <= 0.0f || t > PHASE_TIME_LIMIT)
+            return Refuse("phase time", (long)t);
     if (s.kickOffPhase != PHASE_A_PLANS && s.kickOffPhase != PHASE_B_PLANS)
         return Refuse("kick-off phase", s.kickOffPhase);
     if (!In(s.clockMinutes, 0, 100000) || !In(s.clockSeconds, 0, 59))
@@ -864,19 +870,31 @@ int SaveGame(int slot)
     return 1;
 }
 
-int LoadGame(int slot)
+// The slot's file whole (one byte more than a saved game, so a longer file shows), with the kit
+// list scanned first: the file's kits are checked against it.
+static bool ReadSlotFile(int slot, std::vector<uint8_t>* pBytes)
 {
     char name[64];
     if (!SlotFileName(slot, "sav", name, sizeof name))
-        return 0;
+        return false;
     ScanKitFiles();
-    std::vector<uint8_t> bytes;
-    bool bTooLong = false;
-    if (!ReadWholeFile(name, bytes, SAVED_GAME_BYTES + 1, &bTooLong)) {
+    if (!ReadWholeFile(name, *pBytes, SAVED_GAME_BYTES + 1)) {
         DebugPrintf("Saved game: slot %d could not be opened\n", slot);
-        return 0;
+        return false;
     }
-    if (!ReadSavedGame(bytes.data(), bTooLong ? SAVED_GAME_BYTES + 1 : bytes.size(), true))
+    return true;
+}
+
+bool CheckSavedGameSlot(int slot)
+{
+    std::vector<uint8_t> bytes;
+    return ReadSlotFile(slot, &bytes) && CheckSavedGame(bytes.data(), bytes.size(), false);
+}
+
+int LoadGame(int slot)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadSlotFile(slot, &bytes) || !ReadSavedGame(bytes.data(), bytes.size(), true))
         return 0;
     RefreshMatchDisplay();
     return 1;

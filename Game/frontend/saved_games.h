@@ -62,6 +62,9 @@ void WriteSavedGame(uint8_t* out);
 bool ReadSavedGame(const uint8_t* data, size_t size, bool bCheckModels = true);
 // The same checks without taking anything over.
 bool CheckSavedGame(const uint8_t* data, size_t size, bool bCheckModels);
+// The slot's file read and checked as the load-game screen can (no scene yet: the model numbers
+// only in the pool), nothing taken over.
+bool CheckSavedGameSlot(int slot);
 
 void PackEntitySnapshots();
 void UnpackEntitySnapshots();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Game/frontend/match_options.h"
 #include "Game/frontend/squad_rules.h"
 #include "Game/match/sim/competition.h"
 #include "Game/match/sim/match_frame.h"
@@ -236,7 +237,7 @@ void OnLeftClick(int s)
                 SwapSquadSlots(starter, sub);
         }
     } else if (s == SQUAD_TEAM_NAME) {
-        BeginNameEntry(s, 0, g_aszTeamName[team], TEAM_NAME_LEN - 1);
+        BeginTeamNameEntry(s, team);
         return;
     } else if (s == SQUAD_SORT) {
         SortSquadByRole();

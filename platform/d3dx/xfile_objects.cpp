@@ -98,6 +98,7 @@ void Put32(std::vector<uint8_t>* out, uint32_t v)
 
 struct Parser {
     Lexer lx;
+    std::shared_ptr<const std::string> source;  // the file, which lx reads
     int objects = 0;
 
     // The body of an object after its opening brace, to its closing brace.
@@ -198,7 +199,9 @@ struct Parser {
         ++lx.p;
         if (!Body(node, depth))
             return false;
-        node->text.assign(start, lx.p);
+        node->source = source;
+        node->textBegin = static_cast<size_t>(start - source->data());
+        node->textEnd = static_cast<size_t>(lx.p - source->data());
         if (node->type == "FrameTransformMatrix" && node->data.size() != 64)
             return lx.Fail("a transform needs 16 numbers");
         return true;
@@ -232,7 +235,8 @@ bool XFileParseObjects(const uint8_t* pData, size_t uSize, std::vector<std::shar
     pTop->clear();
     if (!CheckHeader(pData, uSize, &err))
         return false;
-    Parser ps{Lexer{reinterpret_cast<const char*>(pData) + 16, reinterpret_cast<const char*>(pData) + uSize, {}}};
+    auto source = std::make_shared<const std::string>(reinterpret_cast<const char*>(pData), uSize);
+    Parser ps{Lexer{source->data() + 16, source->data() + source->size(), {}}, source};
     for (;;) {
         ps.lx.Skip();
         if (ps.lx.p >= ps.lx.end)
@@ -400,7 +404,7 @@ HRESULT IDirectXFile::CreateEnumObject(const void* pSource, DWORD options, IDire
     auto mats = std::make_shared<std::string>();
     for (const auto& n : e->m_aTop)
         if (n->type == "Material" && !n->name.empty())
-            *mats += n->text + "\n";
+            (*mats += n->Text()) += "\n";
     e->m_pMaterialText = mats;
     *ppEnum = e;
     return DXFILE_OK;
@@ -427,7 +431,7 @@ HRESULT D3DXLoadMeshFromXof(IDirectXFileData* pData, DWORD options, void*, ID3DX
     std::string text = "xof 0302txt 0032\n";
     if (pData->m_pMaterialText)
         text += *pData->m_pMaterialText;
-    text += pData->m_pNode->text;
+    text += pData->m_pNode->Text();
     return D3DXLoadMeshFromXInMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size(), options, ppMaterials,
                                      pNumMaterials, ppMesh);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/d3dx/xfile.h"
@@ -44,7 +45,15 @@ struct XFileNode {
     bool reference = false;  // "{ Name }": a reference to a named object, not data
     std::vector<uint8_t> data;
     std::vector<std::shared_ptr<XFileNode>> children;
-    std::string text;        // the object's own text from its type word to its closing brace
+    // The object's own text from its type word to its closing brace, as a place in the one copy
+    // of the file every node of it shares (a copy per node would cost the file's size once for
+    // every level of nesting).
+    std::shared_ptr<const std::string> source;
+    size_t textBegin = 0, textEnd = 0;
+    std::string_view Text() const
+    {
+        return source ? std::string_view(*source).substr(textBegin, textEnd - textBegin) : std::string_view();
+    }
 };
 
 class IDirectXFileObject : public KDeviceObject {

@@ -403,6 +403,30 @@ TEST_F(SquadRulesTest, ScanKeepsAtMostFiftyKits)
     EXPECT_STREQ(g_aszKitFile[0], "");
 }
 
+// A folder of many more pictures than the list holds gives the same first fifty as a whole sort,
+// though the scan keeps only a bounded number of names while it reads.
+TEST_F(SquadRulesTest, ScanOfAFullFolderKeepsTheFirstFiftyByName)
+{
+    std::filesystem::remove_all("kit");
+    for (int i = 249; i >= 0; --i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "kit/kitq%03d.tga", (i * 7) % 250);
+        TempCwd::Write(name, "x");
+    }
+    TempCwd::Write("kit/kitwwpw.tga", "x");
+    TempCwd::Write("kit/kitbbpb.tga", "x");
+    ScanKitFiles();
+    ASSERT_EQ(g_iKitCount, MAX_KITS);
+    EXPECT_STREQ(g_aszKitFile[0], "kitbbpb.tga");
+    for (int k = 1; k < MAX_KITS; ++k) {
+        char want[32];
+        std::snprintf(want, sizeof want, "kitq%03d.tga", k - 1);
+        EXPECT_STREQ(g_aszKitFile[k], want) << k;
+    }
+    std::filesystem::remove_all("kit");
+    ScanKitFiles();
+}
+
 TEST_F(SquadRulesTest, KitPathsOnlyForListedKits)
 {
     char path[300];

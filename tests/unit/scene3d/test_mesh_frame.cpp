@@ -1,6 +1,8 @@
 // The frame hierarchy: a nested file with transforms, frames found by name, the matrices
 // combined as the drawing combines them, and broken files refused with nothing left behind.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,4 +179,42 @@ TEST(MeshFrame, ALongSiblingListIsDeleted)
     }
     delete root;
     SUCCEED();
+}
+
+// Every object keeps its own text (a mesh is read again from it), but nested objects must not
+// each copy what they enclose: frames nested 30 deep around a mesh hold the file once, not 30
+// times.
+TEST(MeshFrame, NestedObjectsShareOneCopyOfTheFile)
+{
+    std::string mesh = "Mesh m { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }";
+    std::string file = "xof 0302txt 0032\n";
+    for (int i = 0; i < 30; ++i) file += "Frame f {\n";
+    file += mesh;
+    for (int i = 0; i < 30; ++i) file += "}\n";
+    std::vector<std::shared_ptr<XFileNode>> top;
+    std::string err;
+    ASSERT_TRUE(XFileParseObjects(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &top, &err)) << err;
+    ASSERT_EQ(top.size(), 1u);
+    size_t held = 0, objects = 0;
+    std::vector<const std::string*> copies;
+    const XFileNode* node = top[0].get();
+    const XFileNode* deepest = node;
+    for (; node; node = node->children.empty() ? nullptr : node->children[0].get()) {
+        ++objects;
+        deepest = node;
+        if (std::find(copies.begin(), copies.end(), node->source.get()) == copies.end()) {
+            copies.push_back(node->source.get());
+            held += node->source ? node->source->size() : 0;
+        }
+    }
+    EXPECT_EQ(objects, 31u);
+    EXPECT_EQ(deepest->type, "Mesh");
+    EXPECT_EQ(deepest->Text(), mesh) << "a mesh's text runs from its type word to its closing brace";
+    EXPECT_EQ(top[0]->Text().substr(0, 9), "Frame f {");
+    EXPECT_LE(held, file.size()) << "the file is held once, whatever the nesting";
+
+    // The mesh is still read from its text.
+    CMeshFrame root("root");
+    ASSERT_EQ(Load(root, file), S_OK);
+    EXPECT_NE(root.FindMesh("m"), nullptr);
 }
