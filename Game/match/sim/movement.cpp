@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/camera.h"
 #include "engine/core/mathfn.h"
@@ -261,21 +264,62 @@ static void MovingRange(int* pFirst, int* pEnd)
 // and after each player's own step for him. Most players stand still, so the contacts counted
 // at the end of the frame need no sweep of their own.
 static uint32_t s_auTouch[MATCH_PLAYERS];
-static uint32_t s_auSeen[MATCH_PLAYERS][4];   // position x, y, z and reach, as bits
+// The bodies the table saw, side by side for the cull below (two spare lanes that never touch
+// anyone), and the bits they were seen with: x and y in one word, z and the reach in the other.
+// Between a player's step and his row's retest everyone else stands where the table saw him.
+constexpr int TOUCH_LANES = 24;
+alignas(16) static float s_afSeenX[TOUCH_LANES] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 1e30f, 1e30f};
+alignas(16) static float s_afSeenZ[TOUCH_LANES] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 1e30f, 1e30f};
+static uint64_t s_auSeen[MATCH_PLAYERS][2];
 static bool s_bTouchSeen = false;
 static bool s_bTouchStale = false;            // a tackle's restart may have moved anyone
 
 // Takes player i's body as the one the table sees; true when it is not the one it saw.
 static inline bool SeeBody(int i)
 {
-    uint32_t now[4];
-    std::memcpy(now, s_apBody[i], 3 * sizeof(float));
-    std::memcpy(&now[3], &s_afReach[i], sizeof(float));
-    uint32_t* seen = s_auSeen[i];
-    if (now[0] == seen[0] && now[1] == seen[1] && now[2] == seen[2] && now[3] == seen[3])
+    static_assert(sizeof(D3DXVECTOR3) == 3 * sizeof(float), "x, y and z side by side");
+    const D3DXVECTOR3& body = *s_apBody[i];
+    uint64_t xy;
+    uint32_t z, reach;
+    std::memcpy(&xy, &body, sizeof(xy));
+    std::memcpy(&z, &body.z, sizeof(z));
+    std::memcpy(&reach, &s_afReach[i], sizeof(reach));
+    const uint64_t zr = (uint64_t)z | ((uint64_t)reach << 32);
+    uint64_t* seen = s_auSeen[i];
+    if (((xy ^ seen[0]) | (zr ^ seen[1])) == 0)
         return false;
-    std::memcpy(seen, now, sizeof(now));
+    seen[0] = xy;
+    seen[1] = zr;
+    s_afSeenX[i] = body.x;
+    s_afSeenZ[i] = body.z;
     return true;
+}
+
+// The players who may touch someone at (x, z) with cull distance `far`: a bit for each one no
+// further than that along x and along z (a distance that is not a number culls no one).
+static inline uint32_t TouchCandidates(float x, float z, float far)
+{
+#if defined(__SSE2__)
+    const __m128 mx = _mm_set1_ps(x), mz = _mm_set1_ps(z), mf = _mm_set1_ps(far);
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    uint32_t culled = 0;
+#pragma GCC unroll 6
+    for (int k = 0; k < TOUCH_LANES; k += 4) {
+        const __m128 dx = _mm_and_ps(_mm_sub_ps(_mm_load_ps(&s_afSeenX[k]), mx), abs);
+        const __m128 dz = _mm_and_ps(_mm_sub_ps(_mm_load_ps(&s_afSeenZ[k]), mz), abs);
+        const __m128 out = _mm_or_ps(_mm_cmpgt_ps(dx, mf), _mm_cmpgt_ps(dz, mf));
+        culled |= (uint32_t)_mm_movemask_ps(out) << k;
+    }
+    return ~culled & ((1u << MATCH_PLAYERS) - 1);
+#else
+    uint32_t cand = 0;
+    for (int i = 0; i < MATCH_PLAYERS; ++i)
+        if (!(std::fabs(s_afSeenX[i] - x) > far || std::fabs(s_afSeenZ[i] - z) > far))
+            cand |= 1u << i;
+    return cand;
+#endif
 }
 
 // Player p's row tested again against everyone (TouchingPlayer's test and cull, every answer
@@ -286,11 +330,10 @@ static void RetestTouchRow(int p)
     const float reachP = s_afReach[p];
     const float far = (s_fMaxReach + reachP) * 0.5f * 1.001f + 1e-6f;
     uint32_t row = 0;
-#pragma GCC unroll 22
-    for (int i = 0; i < MATCH_PLAYERS; ++i) {
+    for (uint32_t cand = TouchCandidates(me.x, me.z, far) & ~(1u << p); cand; cand &= cand - 1) {
+        const int i = __builtin_ctz(cand);
         const D3DXVECTOR3& other = *s_apBody[i];
-        if (std::fabs(other.x - me.x) > far || std::fabs(other.z - me.z) > far || i == p ||
-            std::fabs(other.y - me.y) > far)
+        if (std::fabs(other.y - me.y) > far)
             continue;
         if (PointDistance(other, me) <= (s_afReach[i] + reachP) * 0.5f)
             row |= 1u << i;
