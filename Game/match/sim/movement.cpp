@@ -298,28 +298,33 @@ static inline bool SeeBody(int i)
 }
 
 // The players who may touch someone at (x, z) with cull distance `far`: a bit for each one no
-// further than that along x and along z (a distance that is not a number culls no one).
+// further than that along x and along z (a distance that is not a number culls no one). Along x
+// four at a time, which leaves few; those few along z one by one.
 static inline uint32_t TouchCandidates(float x, float z, float far)
 {
+    uint32_t cand;
 #if defined(__SSE2__)
-    const __m128 mx = _mm_set1_ps(x), mz = _mm_set1_ps(z), mf = _mm_set1_ps(far);
+    const __m128 mx = _mm_set1_ps(x), mf = _mm_set1_ps(far);
     const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     uint32_t culled = 0;
 #pragma GCC unroll 6
     for (int k = 0; k < TOUCH_LANES; k += 4) {
         const __m128 dx = _mm_and_ps(_mm_sub_ps(_mm_load_ps(&s_afSeenX[k]), mx), abs);
-        const __m128 dz = _mm_and_ps(_mm_sub_ps(_mm_load_ps(&s_afSeenZ[k]), mz), abs);
-        const __m128 out = _mm_or_ps(_mm_cmpgt_ps(dx, mf), _mm_cmpgt_ps(dz, mf));
-        culled |= (uint32_t)_mm_movemask_ps(out) << k;
+        culled |= (uint32_t)_mm_movemask_ps(_mm_cmpgt_ps(dx, mf)) << k;
     }
-    return ~culled & ((1u << MATCH_PLAYERS) - 1);
+    cand = ~culled & ((1u << MATCH_PLAYERS) - 1);
 #else
-    uint32_t cand = 0;
+    cand = 0;
     for (int i = 0; i < MATCH_PLAYERS; ++i)
-        if (!(std::fabs(s_afSeenX[i] - x) > far || std::fabs(s_afSeenZ[i] - z) > far))
+        if (!(std::fabs(s_afSeenX[i] - x) > far))
             cand |= 1u << i;
-    return cand;
 #endif
+    for (uint32_t c = cand; c; c &= c - 1) {
+        const int i = __builtin_ctz(c);
+        if (std::fabs(s_afSeenZ[i] - z) > far)
+            cand &= ~(1u << i);
+    }
+    return cand;
 }
 
 // Player p's row tested again against everyone (TouchingPlayer's test and cull, every answer
