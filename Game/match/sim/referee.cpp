@@ -414,7 +414,7 @@ bool IsTooCloseToRestart(int p)
 {
     if (!IsPlayer(p) || !InKeepAwayRange(p))
         return false;
-    const D3DXVECTOR3& pos = PlayerPos(p);
+    const D3DXVECTOR3& pos = FastPlayerPos(p);   // asked for each player every restart frame
     if (IsPenalty()) {
         if (g_iPenaltySpot == PENALTY_SPOT_LOW) return pos.x < PENALTY_AREA_LOW_X;
         if (g_iPenaltySpot == PENALTY_SPOT_HIGH) return pos.x > PENALTY_AREA_HIGH_X;
@@ -428,7 +428,7 @@ void ClearRestartArea()
     int end = g_iKeepAwayEnd > MATCH_PLAYERS ? MATCH_PLAYERS : g_iKeepAwayEnd;
     for (int p = first; p < end; ++p) {
         MatchPlayer& pl = g_aPlayer[p];
-        const D3DXVECTOR3 pos = PlayerPos(p);
+        const D3DXVECTOR3 pos = FastPlayerPos(p);
         if (IsPenalty()) {
             const bool bLow = g_iPenaltySpot == PENALTY_SPOT_LOW;
             const int keeper = g_iRestartTeam == TEAM_A ? GOALKEEPER_B : GOALKEEPER_A;
