@@ -95,7 +95,7 @@ bool IsBallInsideBox(int i)
 {
     if (i < 0 || i >= GOAL_MODELS || !g_abGoalBoxValid[i])
         return false;
-    const D3DXVECTOR3& P = BallPos();
+    const D3DXVECTOR3& P = FastBallPos();
     const float r = g_Ball.m_fPickupRadius;
     const D3DXVECTOR3& lo = g_avGoalBoxMin[i];
     const D3DXVECTOR3& hi = g_avGoalBoxMax[i];
@@ -106,7 +106,7 @@ bool IsBallTouchingBox(int i)
 {
     if (i < 0 || i >= GOAL_MODELS || !g_abGoalBoxValid[i])
         return false;
-    const D3DXVECTOR3& P = BallPos();
+    const D3DXVECTOR3& P = FastBallPos();
     const float r = g_Ball.m_fPickupRadius;
     const D3DXVECTOR3& lo = g_avGoalBoxMin[i];
     const D3DXVECTOR3& hi = g_avGoalBoxMax[i];
@@ -116,7 +116,7 @@ bool IsBallTouchingBox(int i)
 
 bool IsBallHittingGoalFrame()
 {
-    const D3DXVECTOR3& ball = BallPos();
+    const D3DXVECTOR3& ball = FastBallPos();
     for (int g = 0; g < 2; ++g) {
         int net = g_aiGoalModel[g];
         if (!IsModelIndex(net))
