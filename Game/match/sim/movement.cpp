@@ -425,7 +425,9 @@ static void GainBall(int player)
     g_iLastTouch = g_iBallOwner;
 }
 
-bool TakeLooseBall(int player)
+// TakeLooseBall inside the frame's own steps, where it is asked for every player standing at
+// his destination while the ball is loose.
+__attribute__((always_inline)) static inline bool TakeLooseBallInline(int player)
 {
     if (!IsPlayer(player))
         return false;
@@ -437,6 +439,8 @@ bool TakeLooseBall(int player)
     }
     return false;
 }
+
+bool TakeLooseBall(int player) { return TakeLooseBallInline(player); }
 
 // ---- Reach, pick order, order display ----
 
@@ -688,7 +692,9 @@ static float CachedAcos(int p, float z)
 }
 
 // Turns the heading toward the target by at most one frame's turn; true when it got there.
-static bool TurnToward(int p, ModelInstance* m, float target, float dt, bool bInstant)
+// Always inlined: asked for every runner every frame, where the call cost a fifth of its work.
+__attribute__((always_inline)) static inline bool TurnToward(int p, ModelInstance* m, float target,
+                                                             float dt, bool bInstant)
 {
     float diff = target - m->m_vRot.y;
     if (diff > K_PI) diff -= K_TWO_PI;
@@ -760,7 +766,7 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
         m->m_vPos = pl.m_vDestination;
         if (g_iBallOwner == 0 && !g_bAimMode &&
             !(state == STATE_OPEN_PLAY && p == g_iSetPieceTaker - 1))
-            TakeLooseBall(p);
+            TakeLooseBallInline(p);
         if (m->m_iMorphSlot == ANIM_TACKLE) {
             if (g_iBallOwner == p + 1)
                 KeepAnimation(p, ANIM_STAND);
@@ -785,7 +791,7 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
         const D3DXVECTOR3& ball = FastBallPos();
         float d = PointDistanceXZ(m->m_vPos, ball);
         if (g_iBallOwner == 0 && ball.y <= BALL_REST_HEIGHT)
-            TakeLooseBall(p);
+            TakeLooseBallInline(p);
         if (d > JUMP_TRIGGER_DISTANCE || ball.y <= BALL_REST_HEIGHT) {
             KeepAnimation(p, ANIM_STAND);
             return false;
