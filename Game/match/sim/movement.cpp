@@ -328,8 +328,9 @@ static inline uint32_t TouchCandidates(float x, float z, float far)
 }
 
 // Player p's row tested again against everyone (TouchingPlayer's test and cull, every answer
-// kept), and the column with it: where the row's answer changed, so does the partner's.
-static void RetestTouchRow(int p)
+// kept), and the column with it: where the row's answer changed, so does the partner's. Always
+// inlined: once for each runner's step, and the call cost a tenth of it.
+__attribute__((always_inline)) static inline void RetestTouchRow(int p)
 {
     const D3DXVECTOR3& me = *s_apBody[p];
     const float reachP = s_afReach[p];
