@@ -410,7 +410,8 @@ static bool InKeepAwayRange(int p)
 
 static bool IsPenalty() { return g_iMatchState == STATE_FOUL && g_iPenaltySpot > 0; }
 
-bool IsTooCloseToRestart(int p)
+// Inlined into the restart area's walk, which asks for every player every restart frame.
+__attribute__((always_inline)) static inline bool TooCloseToRestart(int p)
 {
     if (!IsPlayer(p) || !InKeepAwayRange(p))
         return false;
@@ -421,6 +422,8 @@ bool IsTooCloseToRestart(int p)
     }
     return SimWithin(pos, g_vRestartPoint, g_fKeepAwayRadius);
 }
+
+bool IsTooCloseToRestart(int p) { return TooCloseToRestart(p); }
 
 void ClearRestartArea()
 {
@@ -443,7 +446,7 @@ void ClearRestartArea()
                 continue;
             }
         }
-        if (IsTooCloseToRestart(p)) {
+        if (TooCloseToRestart(p)) {
             D3DXVECTOR3 d = VecNormalize(pos - g_vRestartPoint);
             if (SimNearXZ(pos, g_vRestartPoint))
                 d = VecNormalize(D3DXVECTOR3(pos.x <= PITCH_CENTRE_X ? 1.0f : -1.0f, 0.0f,
