@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/camera.h"
 #include "engine/core/mathfn.h"
@@ -254,75 +257,141 @@ static void MovingRange(int* pFirst, int* pEnd)
     else { *pFirst = 0; *pEnd = 0; }
 }
 
-// The touching player of every player in bQuery, answered for all of them at once: the players
-// are swept in order of x, and only pairs closer along x than the largest touch distance are
-// tested as TouchingPlayer tests them, so each answer is the lowest index that TouchingPlayer
-// would find. False (nothing answered) when a player stands off the number line.
-static bool TouchingPlayers(const bool* bQuery, int* pTouching)
+// Who touches whom during a checked movement frame: bit i of s_auTouch[p] is set when player i
+// stands within touching distance of p, for the bodies the table last saw (the test is
+// symmetric, so the table is too). A player's row is tested again only when his body (position
+// or reach, to the bit) is not the one the table saw: at the start of the frame for everyone,
+// and after each player's own step for him. Most players stand still, so the contacts counted
+// at the end of the frame need no sweep of their own.
+static uint32_t s_auTouch[MATCH_PLAYERS];
+// The bodies the table saw, side by side for the cull below (two spare lanes that never touch
+// anyone), and the bits they were seen with: x and y in one word, z and the reach in the other.
+// Between a player's step and his row's retest everyone else stands where the table saw him.
+constexpr int TOUCH_LANES = 24;
+alignas(16) static float s_afSeenX[TOUCH_LANES] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 1e30f, 1e30f};
+alignas(16) static float s_afSeenZ[TOUCH_LANES] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 1e30f, 1e30f};
+static uint64_t s_auSeen[MATCH_PLAYERS][2];
+static bool s_bTouchSeen = false;
+static bool s_bTouchStale = false;            // a tackle's restart may have moved anyone
+
+// Takes player i's body as the one the table sees; true when it is not the one it saw.
+static inline bool SeeBody(int i)
 {
-    static int32_t s_aiXOrder[MATCH_PLAYERS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                                12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
-    // The bodies' x in last frame's order of x, which is nearly this frame's, so the insertion
-    // sort that follows has little to do; the sweep reads y and z (rarely wanted) from the bodies.
-    int* order = s_aiXOrder;
-    float xs[MATCH_PLAYERS];
-    bool bOffLine = false;
-#pragma GCC unroll 22
-    for (int a = 0; a < MATCH_PLAYERS; ++a) {
-        const float x = s_apBody[order[a]]->x;
-        xs[a] = x;
-        bOffLine |= !std::isfinite(x);
-        pTouching[a] = 0;
-    }
-    if (bOffLine)
+    static_assert(sizeof(D3DXVECTOR3) == 3 * sizeof(float), "x, y and z side by side");
+    const D3DXVECTOR3& body = *s_apBody[i];
+    uint64_t xy;
+    uint32_t z, reach;
+    std::memcpy(&xy, &body, sizeof(xy));
+    std::memcpy(&z, &body.z, sizeof(z));
+    std::memcpy(&reach, &s_afReach[i], sizeof(reach));
+    const uint64_t zr = (uint64_t)z | ((uint64_t)reach << 32);
+    uint64_t* seen = s_auSeen[i];
+    if (((xy ^ seen[0]) | (zr ^ seen[1])) == 0)
         return false;
-#pragma GCC unroll 21
-    for (int k = 1; k < MATCH_PLAYERS; ++k) {
-        const float xk = xs[k];
-        if (!(xs[k - 1] > xk))
-            continue;
-        const int ik = order[k];
-        int j = k;
-        while (j > 0 && xs[j - 1] > xk) {
-            order[j] = order[j - 1];
-            xs[j] = xs[j - 1];
-            --j;
-        }
-        order[j] = ik;
-        xs[j] = xk;
-    }
-    // No one's touch distance is larger than this one, whoever asks: a pair further apart than
-    // it along an axis is culled for both sides at once (each side's own cull is tighter still).
-    const float farAll = (s_fMaxReach + s_fMaxReach) * 0.5f * 1.001f + 1e-6f;
-#pragma GCC unroll 22
-    for (int a = 0; a < MATCH_PLAYERS; ++a) {
-        const float xu = xs[a];
-        for (int b = a + 1; b < MATCH_PLAYERS; ++b) {
-            if (xs[b] - xu > farAll)
-                break;   // sorted: everyone further on is further away along x still
-            const D3DXVECTOR3& bu = *s_apBody[order[a]];
-            const D3DXVECTOR3& bv = *s_apBody[order[b]];
-            if (std::fabs(bv.z - bu.z) > farAll || std::fabs(bv.y - bu.y) > farAll)
-                continue;
-            const int u = order[a], v = order[b];
-            for (int side = 0; side < 2; ++side) {
-                const int who = side == 0 ? u : v, i = side == 0 ? v : u;
-                if (!bQuery[who] || (pTouching[who] != 0 && pTouching[who] < i + 1))
-                    continue;
-                const D3DXVECTOR3& me = *s_apBody[who];
-                const D3DXVECTOR3& other = *s_apBody[i];
-                const float far = (s_fMaxReach + s_afReach[who]) * 0.5f * 1.001f + 1e-6f;
-                if (std::fabs(other.x - me.x) > far || std::fabs(other.z - me.z) > far ||
-                    std::fabs(other.y - me.y) > far)
-                    continue;
-                if (PointDistance(other, me) <= (s_afReach[i] + s_afReach[who]) * 0.5f)
-                    pTouching[who] = i + 1;
-            }
-        }
-    }
+    seen[0] = xy;
+    seen[1] = zr;
+    s_afSeenX[i] = body.x;
+    s_afSeenZ[i] = body.z;
     return true;
 }
 
+// The players who may touch someone at (x, z) with cull distance `far`: a bit for each one no
+// further than that along x and along z (a distance that is not a number culls no one). Along x
+// four at a time, which leaves few; those few along z one by one.
+static inline uint32_t TouchCandidates(float x, float z, float far)
+{
+    uint32_t cand;
+#if defined(__SSE2__)
+    const __m128 mx = _mm_set1_ps(x), mf = _mm_set1_ps(far);
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    uint32_t culled = 0;
+#pragma GCC unroll 6
+    for (int k = 0; k < TOUCH_LANES; k += 4) {
+        const __m128 dx = _mm_and_ps(_mm_sub_ps(_mm_load_ps(&s_afSeenX[k]), mx), abs);
+        culled |= (uint32_t)_mm_movemask_ps(_mm_cmpgt_ps(dx, mf)) << k;
+    }
+    cand = ~culled & ((1u << MATCH_PLAYERS) - 1);
+#else
+    cand = 0;
+    for (int i = 0; i < MATCH_PLAYERS; ++i)
+        if (!(std::fabs(s_afSeenX[i] - x) > far))
+            cand |= 1u << i;
+#endif
+    for (uint32_t c = cand; c; c &= c - 1) {
+        const int i = __builtin_ctz(c);
+        if (std::fabs(s_afSeenZ[i] - z) > far)
+            cand &= ~(1u << i);
+    }
+    return cand;
+}
+
+// Player p's row tested again against everyone (TouchingPlayer's test and cull, every answer
+// kept), and the column with it: where the row's answer changed, so does the partner's. Always
+// inlined: once for each runner's step, and the call cost a tenth of it.
+__attribute__((always_inline)) static inline void RetestTouchRow(int p)
+{
+    const D3DXVECTOR3& me = *s_apBody[p];
+    const float reachP = s_afReach[p];
+    const float far = (s_fMaxReach + reachP) * 0.5f * 1.001f + 1e-6f;
+    uint32_t row = 0;
+    for (uint32_t cand = TouchCandidates(me.x, me.z, far) & ~(1u << p); cand; cand &= cand - 1) {
+        const int i = __builtin_ctz(cand);
+        const D3DXVECTOR3& other = *s_apBody[i];
+        if (std::fabs(other.y - me.y) > far)
+            continue;
+        if (PointDistance(other, me) <= (s_afReach[i] + reachP) * 0.5f)
+            row |= 1u << i;
+    }
+    for (uint32_t diff = row ^ s_auTouch[p]; diff; diff &= diff - 1)
+        s_auTouch[__builtin_ctz(diff)] ^= 1u << p;
+    s_auTouch[p] = row;
+}
+
+// The whole table brought up to the bodies as they stand (the bodies cached first).
+static void RefreshTouchTable()
+{
+    uint32_t changed = 0;
+#pragma GCC unroll 22
+    for (int i = 0; i < MATCH_PLAYERS; ++i)
+        if (SeeBody(i))
+            changed |= 1u << i;
+    if (!s_bTouchSeen) {
+        changed = (1u << MATCH_PLAYERS) - 1;   // nothing seen yet: the table starts empty
+        std::memset(s_auTouch, 0, sizeof(s_auTouch));
+        s_bTouchSeen = true;
+    }
+    s_bTouchStale = false;
+    for (; changed; changed &= changed - 1)
+        RetestTouchRow(__builtin_ctz(changed));
+}
+
+// After player p's step: his row follows his body (a tackle's restart refreshes everyone).
+static inline void KeepTouchRow(int p)
+{
+    if (s_bTouchStale)
+        RefreshTouchTable();
+    else if (SeeBody(p))
+        RetestTouchRow(p);
+}
+
+// FindPlayerContact from the table, for a player who has just stepped in a checked frame (the
+// table is up to date for everyone else).
+static int FindPlayerContactTracked(int who)
+{
+    KeepTouchRow(who);
+    const uint32_t row = s_auTouch[who];
+    if (row != 0)
+        return __builtin_ctz(row) + 1;   // the lowest index, as TouchingPlayer finds first
+    if (who == g_iSetPieceTaker - 1)
+        return 0;
+    if (SimWithin(*s_apBody[who], FastBallPos(), (g_Ball.m_fPickupRadius + s_afReach[who]) * 0.5f))
+        return CAMERA_TARGET_BALL;
+    return 0;
+}
+
+// The contacts of the moving side from the table (brought up to date by the caller).
 static void CountContactsCached()
 {
 #pragma GCC unroll 22
@@ -330,20 +399,14 @@ static void CountContactsCached()
         g_aPlayer[i].m_iContacts = 0;
     int first, end;
     MovingRange(&first, &end);
-    bool bQuery[MATCH_PLAYERS] = {};
-    for (int p = first; p < end; ++p)
-        bQuery[p] = !(g_aPlayer[p].m_iStunTurns > 0 || g_iBallOwner == p + 1);
-    int touching[MATCH_PLAYERS];
-    if (!std::isfinite(s_fMaxReach) || !TouchingPlayers(bQuery, touching)) {
-        for (int p = 0; p < MATCH_PLAYERS; ++p)
-            touching[p] = bQuery[p] ? TouchingPlayer(p, *s_apBody[p]) : 0;
-    }
     for (int p = first; p < end; ++p) {
+        if (g_aPlayer[p].m_iStunTurns > 0 || g_iBallOwner == p + 1)
+            continue;
         // Only another player counts here, so the ball test of FindContact is not needed.
-        int c = bQuery[p] ? touching[p] : 0;
-        if (c >= 1 && c <= MATCH_PLAYERS) {
+        const uint32_t row = s_auTouch[p];
+        if (row != 0) {
             g_aPlayer[p].m_iContacts += 1;
-            g_aPlayer[c - 1].m_iContacts += 1;
+            g_aPlayer[__builtin_ctz(row)].m_iContacts += 1;
         }
     }
 }
@@ -351,6 +414,7 @@ static void CountContactsCached()
 void CountContacts()
 {
     CacheBodies();
+    RefreshTouchTable();
     CountContactsCached();
 }
 
@@ -362,7 +426,9 @@ static void GainBall(int player)
     g_iLastTouch = g_iBallOwner;
 }
 
-bool TakeLooseBall(int player)
+// TakeLooseBall inside the frame's own steps, where it is asked for every player standing at
+// his destination while the ball is loose.
+__attribute__((always_inline)) static inline bool TakeLooseBallInline(int player)
 {
     if (!IsPlayer(player))
         return false;
@@ -374,6 +440,8 @@ bool TakeLooseBall(int player)
     }
     return false;
 }
+
+bool TakeLooseBall(int player) { return TakeLooseBallInline(player); }
 
 // ---- Reach, pick order, order display ----
 
@@ -528,6 +596,7 @@ int TracePointSide(int player, const D3DXVECTOR3& pt)
 static void Tackle(int p, int v, int* pAnimCode)
 {
     *pAnimCode = ANIM_TACKLE;
+    s_bTouchStale = true;
     float score = 150.0f + Attr(p, ATTR_TACKLING) - Attr(v, ATTR_RESISTANCE);
     bool bBehind = IsFromBehind(p, v);
     if (bBehind)
@@ -624,7 +693,9 @@ static float CachedAcos(int p, float z)
 }
 
 // Turns the heading toward the target by at most one frame's turn; true when it got there.
-static bool TurnToward(int p, ModelInstance* m, float target, float dt, bool bInstant)
+// Always inlined: asked for every runner every frame, where the call cost a fifth of its work.
+__attribute__((always_inline)) static inline bool TurnToward(int p, ModelInstance* m, float target,
+                                                             float dt, bool bInstant)
 {
     float diff = target - m->m_vRot.y;
     if (diff > K_PI) diff -= K_TWO_PI;
@@ -696,7 +767,7 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
         m->m_vPos = pl.m_vDestination;
         if (g_iBallOwner == 0 && !g_bAimMode &&
             !(state == STATE_OPEN_PLAY && p == g_iSetPieceTaker - 1))
-            TakeLooseBall(p);
+            TakeLooseBallInline(p);
         if (m->m_iMorphSlot == ANIM_TACKLE) {
             if (g_iBallOwner == p + 1)
                 KeepAnimation(p, ANIM_STAND);
@@ -721,7 +792,7 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
         const D3DXVECTOR3& ball = FastBallPos();
         float d = PointDistanceXZ(m->m_vPos, ball);
         if (g_iBallOwner == 0 && ball.y <= BALL_REST_HEIGHT)
-            TakeLooseBall(p);
+            TakeLooseBallInline(p);
         if (d > JUMP_TRIGGER_DISTANCE || ball.y <= BALL_REST_HEIGHT) {
             KeepAnimation(p, ANIM_STAND);
             return false;
@@ -774,7 +845,7 @@ static bool MovePlayer(int p, int pass, float dt, bool bCheck)
                 }
                 int c = 0;
                 if (bCheck) {
-                    c = FindPlayerContact(p);
+                    c = FindPlayerContactTracked(p);
                     if (c >= 1 && c <= MATCH_PLAYERS && pl.m_iContacts > 0 && c != g_iBallOwner)
                         c = 0;   // in a scrum he only stops for the ball carrier
                     if (c == 0 || c == CAMERA_TARGET_BALL) {
@@ -839,6 +910,8 @@ void MovePlayers(bool bCheck)
     if (first == end)
         return;
     CacheBodies();
+    if (bCheck)
+        RefreshTouchTable();
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 0 && g_bMoveOvertime)
             continue;
@@ -859,8 +932,10 @@ void MovePlayers(bool bCheck)
                 continue;
             if (MovePlayer(p, pass, dt, bCheck))
                 return;
+            if (bCheck)
+                KeepTouchRow(p);   // his arrival, a stop or a landing may have moved him
         }
     }
     if (bCheck)
-        CountContactsCached();   // the bodies cached above are still the players'
+        CountContactsCached();   // the table follows every body the frame has moved
 }

@@ -94,7 +94,7 @@ bool IsBallInsideBox(int i)
 {
     if (i < 0 || i >= GOAL_MODELS || !g_abGoalBoxValid[i])
         return false;
-    const D3DXVECTOR3& P = BallPos();
+    const D3DXVECTOR3& P = FastBallPos();
     const float r = g_Ball.m_fPickupRadius;
     const D3DXVECTOR3& lo = g_avGoalBoxMin[i];
     const D3DXVECTOR3& hi = g_avGoalBoxMax[i];
@@ -105,7 +105,7 @@ bool IsBallTouchingBox(int i)
 {
     if (i < 0 || i >= GOAL_MODELS || !g_abGoalBoxValid[i])
         return false;
-    const D3DXVECTOR3& P = BallPos();
+    const D3DXVECTOR3& P = FastBallPos();
     const float r = g_Ball.m_fPickupRadius;
     const D3DXVECTOR3& lo = g_avGoalBoxMin[i];
     const D3DXVECTOR3& hi = g_avGoalBoxMax[i];
@@ -115,7 +115,7 @@ bool IsBallTouchingBox(int i)
 
 bool IsBallHittingGoalFrame()
 {
-    const D3DXVECTOR3& ball = BallPos();
+    const D3DXVECTOR3& ball = FastBallPos();
     for (int g = 0; g < 2; ++g) {
         int net = g_aiGoalModel[g];
         if (!IsModelIndex(net))
@@ -409,11 +409,12 @@ static bool InKeepAwayRange(int p)
 
 static bool IsPenalty() { return g_iMatchState == STATE_FOUL && g_iPenaltySpot > 0; }
 
-bool IsTooCloseToRestart(int p)
+// Inlined into the restart area's walk, which asks for every player every restart frame.
+__attribute__((always_inline)) static inline bool TooCloseToRestart(int p)
 {
     if (!IsPlayer(p) || !InKeepAwayRange(p))
         return false;
-    const D3DXVECTOR3& pos = PlayerPos(p);
+    const D3DXVECTOR3& pos = FastPlayerPos(p);   // asked for each player every restart frame
     if (IsPenalty()) {
         if (g_iPenaltySpot == PENALTY_SPOT_LOW) return pos.x < PENALTY_AREA_LOW_X;
         if (g_iPenaltySpot == PENALTY_SPOT_HIGH) return pos.x > PENALTY_AREA_HIGH_X;
@@ -421,13 +422,15 @@ bool IsTooCloseToRestart(int p)
     return SimWithin(pos, g_vRestartPoint, g_fKeepAwayRadius);
 }
 
+bool IsTooCloseToRestart(int p) { return TooCloseToRestart(p); }
+
 void ClearRestartArea()
 {
     int first = g_iKeepAwayFirst < 0 ? 0 : g_iKeepAwayFirst;
     int end = g_iKeepAwayEnd > MATCH_PLAYERS ? MATCH_PLAYERS : g_iKeepAwayEnd;
     for (int p = first; p < end; ++p) {
         MatchPlayer& pl = g_aPlayer[p];
-        const D3DXVECTOR3 pos = PlayerPos(p);
+        const D3DXVECTOR3 pos = FastPlayerPos(p);
         if (IsPenalty()) {
             const bool bLow = g_iPenaltySpot == PENALTY_SPOT_LOW;
             const int keeper = g_iRestartTeam == TEAM_A ? GOALKEEPER_B : GOALKEEPER_A;
@@ -442,7 +445,7 @@ void ClearRestartArea()
                 continue;
             }
         }
-        if (IsTooCloseToRestart(p)) {
+        if (TooCloseToRestart(p)) {
             D3DXVECTOR3 d = VecNormalize(pos - g_vRestartPoint);
             if (SimNearXZ(pos, g_vRestartPoint))
                 d = VecNormalize(D3DXVECTOR3(pos.x <= PITCH_CENTRE_X ? 1.0f : -1.0f, 0.0f,

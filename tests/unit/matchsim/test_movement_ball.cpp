@@ -174,9 +174,9 @@ TEST_F(SimTest, ABodyJustOutOfTouchBlocksUntilOrderedRound)
     EXPECT_GT(PlayerPos(5).z, 41.0f);
 }
 
-// The contact count sweeps the players in order of x; it must find what a plain scan of every
-// player finds (the lowest-numbered one touching), in crowds, with lines of equal x, with
-// stunned players and the ball carrier left out.
+// The contact count keeps a table of who touches whom from one call to the next; it must find
+// what a plain scan of every player finds (the lowest-numbered one touching), in crowds, with
+// lines of equal x, with stunned players and the ball carrier left out.
 TEST_F(SimTest, ContactCountMatchesAPlainScan)
 {
     uint32_t r = 12345;
@@ -212,6 +212,59 @@ TEST_F(SimTest, ContactCountMatchesAPlainScan)
         }
         for (int p = 0; p < MATCH_PLAYERS; ++p)
             ASSERT_EQ(g_aPlayer[p].m_iContacts, expect[p]) << "trial " << trial << " player " << p;
+    }
+}
+
+// The contacts a plain scan finds for the moving side (the lowest-numbered one touching).
+static void PlainContactCount(int* expect)
+{
+    const int first = g_iPhase == PHASE_A_MOVES ? 0 : 11;
+    for (int p = 0; p < MATCH_PLAYERS; ++p) expect[p] = 0;
+    for (int p = first; p < first + 11; ++p) {
+        if (g_aPlayer[p].m_iStunTurns > 0 || g_iBallOwner == p + 1)
+            continue;
+        for (int i = 0; i < MATCH_PLAYERS; ++i) {
+            if (i != p && PointDistance(PlayerPos(i), PlayerPos(p)) <=
+                              (g_aPlayer[i].m_fReach + g_aPlayer[p].m_fReach) * 0.5f) {
+                expect[p] += 1;
+                expect[i] += 1;
+                break;
+            }
+        }
+    }
+}
+
+// Inside a movement frame the table follows each step, stop and arrival as it happens, and
+// between frames it must notice players put somewhere else from outside (a restart, a loaded
+// game): after every frame the count is the plain scan's.
+TEST_F(SimTest, ContactCountFollowsStepsAndPlayersPutElsewhere)
+{
+    uint32_t r = 777;
+    auto next = [&r]() { r = r * 1103515245u + 12345u; return (r >> 8) & 0xFFFF; };
+    for (int trial = 0; trial < 60; ++trial) {
+        ClearPitch();
+        const float spread = 3.0f + (float)(trial % 4) * 2.0f;   // from a scrum to a loose group
+        for (int p = 0; p < MATCH_PLAYERS; ++p) {
+            PutPlayer(p, 50.0f + spread * (float)next() / 65536.0f, 40.0f + spread * (float)next() / 65536.0f);
+            // Everyone runs through the crowd toward a point on its far side.
+            g_aPlayer[p].m_vDestination = D3DXVECTOR3(50.0f + spread * (float)next() / 65536.0f, 0.0f,
+                                                      40.0f + spread * (float)next() / 65536.0f);
+        }
+        g_iPhase = trial & 1 ? PHASE_B_MOVES : PHASE_A_MOVES;
+        for (int f = 0; f < 60; ++f) {
+            g_fPhaseTimer = 0.0f;
+            MovePlayers(true);
+            int expect[MATCH_PLAYERS];
+            PlainContactCount(expect);
+            for (int p = 0; p < MATCH_PLAYERS; ++p)
+                ASSERT_EQ(g_aPlayer[p].m_iContacts, expect[p]) << "trial " << trial << " frame " << f << " player " << p;
+            if (f % 4 == 3) {
+                // Someone put elsewhere between frames, now and then right next to another.
+                const int p = (int)(next() % MATCH_PLAYERS), q = (int)(next() % MATCH_PLAYERS);
+                const D3DXVECTOR3 at = PlayerPos(q);
+                PutPlayer(p, at.x + 0.3f, at.z);
+            }
+        }
     }
 }
 
