@@ -36,6 +36,7 @@
 #include "Game/frontend/squad_editor.h"
 #include "Game/game_screens.h"
 #include "Game/match/match_screen.h"
+#include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/match_clock.h"
 #include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_io.h"
@@ -44,6 +45,7 @@
 #include "Game/match/sim/match_sinks.h"
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/referee.h"
+#include "Game/match/sim/squads.h"
 #include "Game/match/sim/turn_cycle.h"
 #include "Game/match/match_input.h"
 #include "Game/multi/net_game.h"
@@ -274,8 +276,16 @@ uint64_t MatchStateHash()
     for (int p = 0; p < MATCH_PLAYERS; ++p)
         model(g_aPlayer[p].m_iModel);
     model(g_Ball.m_iModel);
+    for (int p = 0; p < MATCH_PLAYERS; ++p) {
+        uint8_t st[60];
+        WritePlayerStats(*GetMatchStats(p), st);
+        h = Fnv(h, st, sizeof st);
+    }
+    // The score, the clock, the shared table's place, and what a kick order leaves behind.
     const int32_t rest[] = {g_aiScore[0], g_aiScore[1], g_iClockMinutes, g_iClockSeconds, g_iHalf,
-                            g_iSharedRandomPos, g_iPhase, g_iMatchState, g_iBallOwner};
+                            g_iSharedRandomPos, g_iPhase, g_iMatchState, g_iBallOwner, g_iLastTouch,
+                            g_iSetPieceTaker, g_iPossession, g_iKickKind, g_iLastKicker, g_bKickAccurate,
+                            g_bKickOrdered, g_iAimGoal, g_iRestartTeam};
     uint8_t b[sizeof rest];
     for (size_t i = 0; i < std::size(rest); ++i)
         PutI32(b + 4 * i, rest[i]);
