@@ -46,6 +46,7 @@
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/referee.h"
 #include "Game/match/sim/squads.h"
+#include "Game/match/sim/substitutions.h"
 #include "Game/match/sim/turn_cycle.h"
 #include "Game/match/match_input.h"
 #include "Game/multi/net_game.h"
@@ -403,6 +404,13 @@ struct Machine {
                 nearest[1] = p; dist[1] = d;
             }
         }
+        // One substitution a side in the second minute, as the bench buttons make it.
+        const int team = g_bIsHost ? 0 : 1;
+        if (g_iClockMinutes >= 1 && g_aiSubstitutions[team] == 0) {
+            g_iSelectedPlayer = first + 6;
+            g_iBenchSlot = SQUAD_FIRST_BENCH + 1 + team;
+            SubstitutePlayer();
+        }
         const int owner = g_iBallOwner - 1;
         for (int p : nearest) {
             if (p >= 0 && p != owner && OrderMove(p, ball.x, ball.z))
@@ -623,6 +631,7 @@ void PlayTwoMachines(double hostDt, double guestDt, std::chrono::milliseconds de
     const bool bPlayed = host.Play(&why);
     const std::vector<PhaseMark> hostMarks = s_Marks;
     const int hostScore[2] = {g_aiScore[0], g_aiScore[1]};
+    const int hostSubs[2] = {g_aiSubstitutions[0], g_aiSubstitutions[1]};
     host.Stop();
     ASSERT_GT(guest, 0) << "the guest's process did not start";
     const int guestExit = WaitGuest(guest, 120s);
@@ -638,6 +647,8 @@ void PlayTwoMachines(double hostDt, double guestDt, std::chrono::milliseconds de
         ASSERT_EQ(hostMarks[i].hash, guestMarks[i].hash)
             << "first difference at change " << i << ": host " << Describe(hostMarks, i) << ", guest "
             << Describe(guestMarks, i) << "; before it " << Describe(hostMarks, i ? i - 1 : 0);
+    EXPECT_EQ(hostSubs[0], 1);
+    EXPECT_EQ(hostSubs[1], 1);   // the guest's came in
     std::printf("whole match: %zu changes of phase, score %d-%d\n", hostMarks.size(), hostScore[0], hostScore[1]);
 }
 
