@@ -16,6 +16,7 @@
 namespace {
 
 GfxDevice* g_pUiDevice = nullptr;
+void (*g_pfnModalPassHook)() = nullptr;
 ImGuiContext* g_pUiContext = nullptr;
 GfxDevice* g_pTexturesOf = nullptr;  // the device the textures below belong to
 GfxTexture* g_pFontTexture = nullptr;
@@ -416,6 +417,8 @@ int UiDrawOnce(const UiView& view)
     return RunFrame(view, 0.0f);
 }
 
+void UiSetModalPassHook(void (*pfnHook)()) { g_pfnModalPassHook = pfnHook; }
+
 int UiRunModal(const UiView& view)
 {
     GfxDevice* dev = g_pUiDevice;
@@ -445,6 +448,8 @@ int UiRunModal(const UiView& view)
             result = UI_CLOSED;
             break;
         }
+        if (g_pfnModalPassHook)
+            g_pfnModalPassHook();
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency()));
         last = now;
