@@ -21,6 +21,7 @@
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_match.h"
 #include "Game/multi/net_session.h"
+#include "platform/ui/ui.h"
 #include "Game/frontend/net_setup_screen.h"
 #include "Game/frontend/saved_games.h"
 #include "Game/frontend/saved_teams.h"
@@ -58,6 +59,7 @@ void RegisterGameScreens()
     LinkMatchPieces();
     g_MatchScreenHooks.pfnInstallSinks = InstallMatchPieces;
     g_pfnLoopPassHook = PumpNetInbox;
+    UiSetModalPassHook(PumpNetInbox);   // the dialogs' loops take the peer's messages too
     g_pfnRefreshNetSetup = RefreshNetSetupScreen;
     g_pfnNetHoldMessage = HoldNetMessageForMatch;
     InstallNetRandomTableSend();

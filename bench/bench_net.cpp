@@ -1,6 +1,7 @@
 // bench-libs: knet
 // The session layer on loopback: the round trip of a turn hand-over sized message (a 12-byte
-// turn-sync there and its answer back), and one-way throughput of order-sized messages.
+// turn-sync there and its answer back), one-way throughput of order-sized messages, and the
+// time from a search for games to the host's answer.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -93,5 +94,33 @@ static void BM_OrdersThroughput(benchmark::State& state)
     host.Close();
 }
 BENCHMARK(BM_OrdersThroughput)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// From asking the loopback address for games to the host's answer arriving.
+static void BM_HostSearchToFound(benchmark::State& state)
+{
+    Peer host(Config(), [](const Event&) {});
+    host.Host("bench", "host", 2, "127.0.0.1", 0, 0);
+    Counter found;
+    Peer seeker(Config(), [&](const Event& ev) {
+        if (ev.type == EventType::HostFound)
+            found.Add();
+    });
+    uint64_t n = 0;
+    for (auto _ : state) {
+        seeker.EnumHosts("127.0.0.1", host.EnumPort(), std::chrono::milliseconds(5000));
+        found.WaitFor(++n);
+        state.PauseTiming();
+        seeker.CancelEnum();
+        {
+            // Late answers of this search are not counted for the next.
+            std::lock_guard<std::mutex> lock(found.mu);
+            found.received = n;
+        }
+        state.ResumeTiming();
+    }
+    seeker.Close();
+    host.Close();
+}
+BENCHMARK(BM_HostSearchToFound)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -299,8 +299,12 @@ bool AcceptGameMessage(const GameMessage& m, const NetReceiveContext& ctx, const
         why = "the score is never sent";
         break;
     case GAME_MSGID_STUNTURNS:
-        if (!inMatch)
-            why = "stun count outside the match";
+        // Each machine counts the stuns down itself; a count from the peer is only ever its own
+        // side's, in its own planning phase.
+        if (!peerPlans)
+            why = "stun count outside the sender's planning phase";
+        else if (SideOf(m.player) != peerSide)
+            why = "stun count for a player of the other side";
         break;
     case GAME_MSGID_PLAYERORDERS:
         if (!peerPlans)

@@ -41,6 +41,9 @@ void RequestFullscreenRestore()
         g_pfnPostNetNotice(NETNOTE_FULLSCREEN);
 }
 
+uint16_t g_wNetSessionPort = knet::DEFAULT_SESSION_PORT;
+uint16_t g_wNetEnumPort = knet::DEFAULT_ENUM_PORT;
+
 INetConnectView* g_pNetConnectView = nullptr;
 INetStageView* g_pNetStageView = nullptr;
 
@@ -101,6 +104,7 @@ bool StartMultiplayer()
         return false;
     }
     // No lobby launches a program here (g_bLobbyLaunched stays 0).
+    g_pNetConnect->SetPorts(g_wNetSessionPort, g_wNetEnumPort);
     g_pNetConnect->SetMaxPlayers(2);
     g_pNetConnect->SetPlayerName(s_szPlayerName);
     g_pNetConnect->SetSessionName(s_szSessionName);

@@ -70,6 +70,11 @@ struct INetStageView;
 extern INetConnectView* g_pNetConnectView;
 extern INetStageView* g_pNetStageView;
 
+// Where hosting listens and searching asks; 0 lets the system pick a free port for hosting (two
+// games on one machine in the tests). The peer tells which it took.
+extern uint16_t g_wNetSessionPort;
+extern uint16_t g_wNetEnumPort;
+
 // Opens the session (connect wizard, staging area); true when connected. Only the network set-up
 // screen calls it.
 bool StartMultiplayer();

@@ -2,6 +2,7 @@
 
 #include "engine/core/random.h"
 #include "engine/screens.h"
+#include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_sinks.h"
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/substitutions.h"
@@ -53,5 +54,6 @@ bool HoldNetMessageForMatch(int)
         return false;
     if (g_bPopupOpen)
         return true;
-    return g_iPhase == PHASE_A_MOVES || g_iPhase == PHASE_B_MOVES;
+    // Full time only counts down to the result screen: the chat still arrives.
+    return MatchFrameIsTimed() && g_iMatchState != STATE_FULL_TIME;
 }

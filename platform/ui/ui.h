@@ -18,6 +18,10 @@
 void UiSetDevice(GfxDevice* pDevice);
 GfxDevice* UiGetDevice();
 
+// Called once every pass of a modal loop, before the dialog's frame: the game drains what the
+// network brought meanwhile (null: nothing).
+void UiSetModalPassHook(void (*pfnHook)());
+
 // What a view answers when the window's close box is pressed during the dialog.
 constexpr int UI_CLOSED = -1;
 

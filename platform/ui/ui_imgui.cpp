@@ -17,6 +17,7 @@
 namespace {
 
 GfxDevice* g_pUiDevice = nullptr;
+void (*g_pfnModalPassHook)() = nullptr;
 ImGuiContext* g_pUiContext = nullptr;
 GfxDevice* g_pTexturesOf = nullptr;  // the device the textures below belong to
 GfxTexture* g_pFontTexture = nullptr;
@@ -417,6 +418,8 @@ int UiDrawOnce(const UiView& view)
     return RunFrame(view, 0.0f);
 }
 
+void UiSetModalPassHook(void (*pfnHook)()) { g_pfnModalPassHook = pfnHook; }
+
 int UiRunModal(const UiView& view)
 {
     GfxDevice* dev = g_pUiDevice;
@@ -452,6 +455,8 @@ int UiRunModal(const UiView& view)
             result = UI_CLOSED;
             break;
         }
+        if (g_pfnModalPassHook)
+            g_pfnModalPassHook();
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency()));
         last = now;

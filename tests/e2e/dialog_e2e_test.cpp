@@ -69,3 +69,28 @@ TEST(DialogE2E, TheDeviceDialogIsDrawnOverTheDimmedFrame)
     UiSetDevice(nullptr);
     d.Stop();
 }
+
+// A modal dialog's loop gives the game its pass every frame (the network's messages are taken
+// while a box is open), and stops giving it once the box is closed.
+namespace {
+int s_iModalPasses = 0;
+}
+
+TEST(DialogE2E, AModalLoopRunsTheGamesPassEveryFrame)
+{
+    GameDriver d;
+    ASSERT_TRUE(d.Start());
+    ASSERT_TRUE(d.RunFrame(0.02));
+    UiSetDevice(g_App.m_pDevice);
+    s_iModalPasses = 0;
+    UiSetModalPassHook([] { ++s_iModalPasses; });
+    int frames = 0;
+    EXPECT_EQ(UiRunModal([&frames] { return ++frames >= 4 ? 7 : 0; }), 7);
+    EXPECT_EQ(s_iModalPasses, 4);
+    UiSetModalPassHook(nullptr);
+    frames = 0;
+    EXPECT_EQ(UiRunModal([&frames] { return ++frames >= 2 ? 1 : 0; }), 1);
+    EXPECT_EQ(s_iModalPasses, 4);
+    UiSetDevice(nullptr);
+    d.Stop();
+}

@@ -56,6 +56,8 @@ bool ShotCrossesGoalMouth()
     return SegmentCrossesPlane(ball, aim, aim.x <= ball.x ? g_avGoalTriangleLow : g_avGoalTriangleHigh);
 }
 
+int KickDistanceKind(float d) { return d <= 10.0f ? 0 : (d <= 30.0f ? 1 : 2); }
+
 bool RollKickAccuracy(int k)
 {
     if (!IsPlayer(k))
@@ -63,7 +65,7 @@ bool RollKickAccuracy(int k)
     const D3DXVECTOR3 ball = BallPos();
     const D3DXVECTOR3 aim = g_Ball.m_vAim;
     const float d = PointDistance(ball, aim);
-    const int kind = d <= 10.0f ? 0 : (d <= 30.0f ? 1 : 2);
+    const int kind = KickDistanceKind(d);
     g_iKickKind = kind;
     g_iLastKicker = k;
     DebugInt(GetText(485), kind);

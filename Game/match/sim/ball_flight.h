@@ -30,6 +30,8 @@ constexpr float BALL_SHOT_SPEED = 25.0f;
 // file or the peer) is ended once it has been in overtime this long.
 constexpr float BALL_OVERTIME_LIMIT = 30.0f;
 
+// A kick's kind by its length: 0 up to 10, 1 up to 30, 2 beyond (a shot adds 3).
+int KickDistanceKind(float distance);
 bool RollKickAccuracy(int kicker);
 void UpdateBallFlight();
 void ClampCurveDrag();

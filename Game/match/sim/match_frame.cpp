@@ -85,6 +85,7 @@ int FullTimeScreen()
 void ResetMatchClocks()
 {
     SetPhaseLengths();
+    ForgetPlanningKickState();
 }
 
 static void ViewSteps()
@@ -95,12 +96,20 @@ static void ViewSteps()
     MATCH_SINK(pfnSpinSkyDome);
 }
 
+bool MatchFrameIsTimed()
+{
+    return g_iPhase == PHASE_A_MOVES || g_iPhase == PHASE_B_MOVES || g_bGoalPause ||
+           g_iMatchState == STATE_WALK_BACK || g_iMatchState == STATE_FULL_TIME;
+}
+
 bool TakeMatchStep(float dt, float* pStep)
 {
     if (!g_bMatchRunning)
         return false;
     float step = dt;
-    if (IsNetworkMatch() && (g_iPhase == PHASE_A_MOVES || g_iPhase == PHASE_B_MOVES)) {
+    // The walk back passes through the planning phases on its own (its turns are no turns), so
+    // the phase alone does not tell a timed frame.
+    if (IsNetworkMatch() && MatchFrameIsTimed()) {
         // At most one fixed step a frame, so both machines run the same steps.
         float t = dt + g_fNetStepCarry;
         if (t < NET_STEP) {

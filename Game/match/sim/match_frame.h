@@ -36,6 +36,10 @@ constexpr int EVENT_KICK_OFF_DUE = 0;
 // short network frame only adds to the carry; otherwise *pStep is the step to run (the fixed
 // network step, then the debug step when that is on).
 bool TakeMatchStep(float dt, float* pStep);
+// The frame moves the match on by itself (a movement phase, the goal pause, the walk back, full
+// time): in a network match such frames run on the fixed step, and the peer's messages wait.
+// Planning frames only wait for orders.
+bool MatchFrameIsTimed();
 void OnMatchFrame(float dt);
 void UpdateMatch(float dt);
 void ResetMatchClocks();

@@ -141,6 +141,7 @@ void SetPlayerAnimation(int player, int anim)
     MarkModelMoved(m);
 }
 
+// Both machines of a network match count down for themselves at the same phase change.
 void CountDownStuns(int first, int end)
 {
     if (first < 0) first = 0;
@@ -151,12 +152,8 @@ void CountDownStuns(int first, int end)
             pl.m_iStunTurns -= 1;
             if (pl.m_iStunTurns == 0)
                 SetPlayerAnimation(p, ANIM_STAND);
-            if (IsNetworkMatch())
-                MATCH_SINK(pfnSendStunTurns, p);
         } else if (PlayerModel(p)->m_iMorphSlot == ANIM_TACKLE) {
             SetPlayerAnimation(p, ANIM_STAND);
-            if (IsNetworkMatch())
-                MATCH_SINK(pfnSendStunTurns, p);
         }
     }
 }

@@ -37,13 +37,77 @@ bool PlansNow()
     return g_iPhase == PHASE_A_PLANS || (g_iPhase == PHASE_B_PLANS && g_iHumanPlayers != 1);
 }
 
-void EndTurn()
+// ---- The kick a planning machine orders ----
+// Ordering a kick sets the taker of a restart, the possession, the kick's kind, the last kicker
+// and whether the roll was accurate on the planning machine alone; none of it is in the orders
+// or the ball state. Both machines note these at the start of every planning phase and, when
+// the turn ends, put them back and derive them again from what both have (the ball state and
+// the owner), so the movement phase starts from the same values on both.
+namespace {
+
+struct PlanningKickState {
+    bool bValid = false;
+    int32_t iSetPieceTaker = 0;
+    int32_t iPossession = 0;
+    int32_t iKickKind = -1;
+    int32_t iLastKicker = 0;
+    uint8_t bKickAccurate = 0;
+};
+PlanningKickState s_PlanningKick;
+
+void NotePlanningKickState()
+{
+    s_PlanningKick.bValid = true;
+    s_PlanningKick.iSetPieceTaker = g_iSetPieceTaker;
+    s_PlanningKick.iPossession = g_iPossession;
+    s_PlanningKick.iKickKind = g_iKickKind;
+    s_PlanningKick.iLastKicker = g_iLastKicker;
+    s_PlanningKick.bKickAccurate = g_bKickAccurate;
+}
+
+void SettleOrderedKick()
+{
+    if (s_PlanningKick.bValid) {
+        g_iSetPieceTaker = s_PlanningKick.iSetPieceTaker;
+        g_iPossession = s_PlanningKick.iPossession;
+        g_iKickKind = s_PlanningKick.iKickKind;
+        g_iLastKicker = s_PlanningKick.iLastKicker;
+        g_bKickAccurate = s_PlanningKick.bKickAccurate;
+    }
+    const int k = g_iBallOwner - 1;
+    if (!g_bKickOrdered || !IsPlayer(k))
+        return;
+    // Only the ball's owner can be ordered to kick it.
+    if (IsRestartState(g_iMatchState))
+        g_iSetPieceTaker = k + 1;
+    g_iPossession = PossessionOf(k);
+    g_iLastKicker = k;
+    g_iKickKind = KickDistanceKind(PointDistance(BallPos(), g_Ball.m_vAim));
+    if (g_iMatchState != STATE_THROW_IN && g_iAimGoal != 0)
+        g_iKickKind += 3;
+    // An accurate kick flies to its aim; a missed one was sent elsewhere.
+    g_bKickAccurate = (g_Ball.m_vDestination.x == g_Ball.m_vAim.x && g_Ball.m_vDestination.z == g_Ball.m_vAim.z) ? 1 : 0;
+}
+
+}  // namespace
+
+void ForgetPlanningKickState() { s_PlanningKick = PlanningKickState{}; }
+
+bool MayEndTurn()
 {
     if (g_iPhase != PHASE_A_PLANS && g_iPhase != PHASE_B_PLANS)
-        return;
-    if (g_iMatchState == STATE_FULL_TIME || g_bAimMode)
-        return;
+        return false;
+    return g_iMatchState != STATE_FULL_TIME && !g_bAimMode;
+}
+
+bool EndTurn()
+{
+    if (!MayEndTurn())
+        return false;
+    if (IsNetworkMatch())
+        SettleOrderedKick();
     AdvancePhase(false);
+    return true;
 }
 
 void SendEndTurn()
@@ -53,6 +117,9 @@ void SendEndTurn()
 
 void OnEndTurnReceived()
 {
+    // The other machine hears of the end of this turn only when it ends here too.
+    if (!MayEndTurn())
+        return;
     if (g_bIsHost && g_iPhase == PHASE_A_PLANS) {
         MATCH_SINK(pfnSendBallState);
         SeedSharedRandom();
@@ -177,6 +244,7 @@ void AdvancePhase(bool bSetUpOnly)
         MATCH_SINK(pfnRefreshSelectedMarkers);
         SinkUpdatePassPreview(1);
         ReapplyJumps();
+        NotePlanningKickState();
     } else {
         SinkShowButtonPair(ITEM_PASS_CAPTION, 0);
     }
@@ -186,8 +254,6 @@ void AdvancePhase(bool bSetUpOnly)
     if (g_iBallOwner > 0 && g_iBallOwner <= MATCH_PLAYERS &&
         PlayerModel(g_iBallOwner - 1)->m_iMorphSlot == ANIM_TACKLE) {
         SetPlayerAnimation(g_iBallOwner - 1, ANIM_STAND);
-        if (IsNetworkMatch())
-            MATCH_SINK(pfnSendStunTurns, g_iBallOwner - 1);
     }
 
     if (bWrapped)

@@ -18,13 +18,18 @@ constexpr int TURNSYNC_ASK = 1;
 
 // Interface items the turn cycle shows and hides.
 
-void EndTurn();
+// Ends this planning phase; false (nothing changes) when the turn cannot end now.
+bool EndTurn();
+// Whether EndTurn would end the phase now (a planning phase, no aim left open, not full time).
+bool MayEndTurn();
 void SendEndTurn();
 void OnEndTurnReceived();
 void AdvancePhase(bool bSetUpOnly);
 void SetPlayersAnimating(bool bAll);
 void UpdatePhaseTimer();
 void SetPhaseLengths();
+// A new match: the kick state noted at the start of a planning phase belongs to the old one.
+void ForgetPlanningKickState();
 
 // A planning phase (0 or 2) is running.
 bool IsPlanningPhase();

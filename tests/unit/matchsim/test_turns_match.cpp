@@ -196,6 +196,144 @@ TEST_F(SimTest, NetworkFixedStepCarry)
     EXPECT_FLOAT_EQ(g_fPhaseTimer, t0 + 2 * NET_STEP);
 }
 
+// Every frame that moves the match by itself takes the fixed step in a network match, also the
+// walk back once its turns have wrapped to a planning phase, and full time.
+TEST_F(SimTest, NetworkTimedFramesAllTakeTheFixedStep)
+{
+    g_bNetworkGame = 1;
+    GetModelInstance(g_Ball.m_iModel)->m_vPos = D3DXVECTOR3(4.4f, 1.0f, 40.0f);
+    g_iBallOwner = 0;
+    ClassifyBallPosition();
+    ASSERT_EQ(g_iMatchState, STATE_GOAL);
+    int frames = 0;
+    while (g_iMatchState != STATE_WALK_BACK && frames < 400) { OnMatchFrame(0.5f); ++frames; }
+    EXPECT_EQ(frames, 94);   // one step a frame however long the frame was
+    // The walk back, older than a second, sits in planning phase 0 between its frames.
+    while (g_iPhase != PHASE_A_PLANS && frames < 600) { OnMatchFrame(0.5f); ++frames; }
+    ASSERT_EQ(g_iMatchState, STATE_WALK_BACK);
+    EXPECT_TRUE(MatchFrameIsTimed());
+    const float t0 = g_fPhaseTimer;
+    OnMatchFrame(0.01f);
+    EXPECT_FLOAT_EQ(g_fPhaseTimer, t0);   // carried, nothing moved
+    EXPECT_FLOAT_EQ(g_fNetStepCarry, 0.01f);
+    g_fNetStepCarry = 0.0f;
+    // The walk back lasts the same number of frames at any frame time.
+    int walk = 0;
+    while (g_iMatchState == STATE_WALK_BACK && walk < 2000) { OnMatchFrame(walk % 2 ? 0.2f : 0.04f); ++walk; }
+    EXPECT_EQ(g_iMatchState, STATE_OPEN_PLAY);
+    while (!IsPlanningPhase() && walk < 2100) { OnMatchFrame(0.05f); ++walk; }
+    EXPECT_FALSE(MatchFrameIsTimed());   // planning the kick-off waits for orders only
+    EnterFullTime();
+    EXPECT_TRUE(MatchFrameIsTimed());
+    OnMatchFrame(0.01f);
+    EXPECT_FLOAT_EQ(g_fPhaseTimer, 0.0f);
+}
+
+TEST_F(SimTest, NetworkWalkBackFrameCountDoesNotDependOnTheFrameTime)
+{
+    auto walkBackFrames = [](float dtA, float dtB) {
+        headless::SetUpMatch(1234, 45, headless::Planner::Scripted);
+        g_bNetworkGame = 1;
+        GetModelInstance(g_Ball.m_iModel)->m_vPos = D3DXVECTOR3(4.4f, 1.0f, 40.0f);
+        g_iBallOwner = 0;
+        ClassifyBallPosition();
+        int steps = 0;
+        for (int i = 0; i < 4000 && (g_iMatchState == STATE_GOAL || g_iMatchState == STATE_WALK_BACK); ++i) {
+            const float carry = g_fNetStepCarry;
+            OnMatchFrame(i % 2 ? dtA : dtB);
+            if (carry + (i % 2 ? dtA : dtB) >= NET_STEP)
+                ++steps;
+        }
+        return std::make_pair(steps, g_iClockSeconds);
+    };
+    const auto fast = walkBackFrames(0.004f, 0.009f);
+    const auto slow = walkBackFrames(0.05f, 0.25f);
+    EXPECT_EQ(fast, slow);
+}
+
+namespace {
+int s_iBallStatesSent = 0;
+int s_iEndTurnsSent = 0;
+}
+
+// The end of a turn the other machine accepted goes out only when it ends here too.
+TEST_F(SimTest, EndTurnIsSentOnlyWhenTheTurnEndsHere)
+{
+    g_bNetworkGame = 1;
+    g_bIsHost = 1;
+    g_bKickOffPending = 0;
+    s_iBallStatesSent = s_iEndTurnsSent = 0;
+    g_MatchSinks.pfnSendBallState = [] { ++s_iBallStatesSent; };
+    g_MatchSinks.pfnSendEndTurn = [] { ++s_iEndTurnsSent; };
+    g_bAimMode = 1;
+    OnEndTurnReceived();
+    EXPECT_EQ(g_iPhase, PHASE_A_PLANS);
+    EXPECT_EQ(s_iBallStatesSent + s_iEndTurnsSent, 0);
+    g_bAimMode = 0;
+    OnEndTurnReceived();
+    EXPECT_EQ(g_iPhase, PHASE_A_MOVES);
+    EXPECT_EQ(s_iBallStatesSent, 1);
+    EXPECT_EQ(s_iEndTurnsSent, 1);
+    g_bIsHost = 0;
+}
+
+// What a kick order sets on the planning machine alone comes out the same on the other machine,
+// which has only the ball state: ordered, taken back, and at a restart.
+TEST_F(SimTest, AnOrderedKicksStateIsTheSameOnBothMachines)
+{
+    struct KickState {
+        int taker, possession, kind, kicker, accurate;
+        bool operator==(const KickState&) const = default;
+    };
+    auto now = [] { return KickState{g_iSetPieceTaker, g_iPossession, g_iKickKind, g_iLastKicker, g_bKickAccurate}; };
+    auto set = [](const KickState& k) {
+        g_iSetPieceTaker = k.taker; g_iPossession = k.possession; g_iKickKind = k.kind;
+        g_iLastKicker = k.kicker; g_bKickAccurate = (uint8_t)k.accurate;
+    };
+    for (int state : {STATE_OPEN_PLAY, STATE_FOUL}) {
+        for (bool bTakeBack : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "state " << state << " take back " << bTakeBack);
+            headless::SetUpMatch(1234, 45, headless::Planner::Scripted);
+            g_bNetworkGame = 1;
+            g_bIsHost = 1;
+            g_bKickOffPending = 0;
+            g_iMatchState = state;
+            g_iPenaltySpot = 0;
+            g_iSetPieceTaker = 0;
+            g_iPossession = POSSESSION_B;   // whatever the last turn left
+            g_iPhase = PHASE_B_MOVES;
+            AdvancePhase(false);             // both machines start planning phase 0 here
+            ASSERT_EQ(g_iPhase, PHASE_A_PLANS);
+            const KickState atStart = now();
+            ASSERT_TRUE(OrderKick(9, 70.0f, 30.0f, 0.5f, 0.0f, 0.0f));
+            if (bTakeBack)
+                CancelKick();
+            const MatchBall ball = g_Ball;
+            const int aimGoal = g_iAimGoal;
+            const uint8_t kicked = g_bKickOrdered;
+            ASSERT_TRUE(EndTurn());
+            const KickState planner = now();
+            // The other machine: the same start, then the ball state.
+            g_iPhase = PHASE_A_PLANS;
+            set(atStart);
+            g_Ball = ball;
+            g_iAimGoal = aimGoal;
+            g_bKickOrdered = kicked;
+            ASSERT_TRUE(EndTurn());
+            EXPECT_TRUE(now() == planner);
+            if (bTakeBack) {
+                EXPECT_TRUE(planner == atStart);
+            } else {
+                EXPECT_EQ(planner.kicker, 9);
+                EXPECT_EQ(planner.possession, POSSESSION_A);
+                EXPECT_EQ(planner.taker, state == STATE_FOUL ? 10 : 0);
+                EXPECT_EQ(planner.kind, 1);   // 10 to 30 long
+            }
+        }
+    }
+    g_bIsHost = 0;
+}
+
 TEST_F(SimTest, OrdersAsTheMouseGivesThem)
 {
     // During the pending kick-off the kicker and the receiver stay.

@@ -296,6 +296,9 @@ TEST(GameMessages, MalformedMessagesChangeNothing)
         {"ball state while moving", GAME_MSGID_BALLSTATE, [](auto&) {}, MatchContext(true, PHASE_B_MOVES)},
         {"unterminated chat", GAME_MSGID_CHAT, [](auto& m) { std::memset(&m[4], 'c', 37); }, guestInMatch},
         {"a score", GAME_MSGID_SCORE, [](auto& m) { PutI32(&m[4], 9); }, guestInMatch},
+        {"stun count of the host's player", GAME_MSGID_STUNTURNS, [](auto& m) { PutI32(&m[4], 3); PutI32(&m[8], 2); }, hostPlansB},
+        {"stun count in the host's planning phase", GAME_MSGID_STUNTURNS, [](auto& m) { PutI32(&m[8], 2); }, MatchContext(true, PHASE_A_PLANS)},
+        {"stun count while moving", GAME_MSGID_STUNTURNS, [](auto& m) { PutI32(&m[8], 2); }, MatchContext(true, PHASE_B_MOVES)},
     };
     for (const auto& c : cases) {
         SetUpState();
@@ -309,6 +312,16 @@ TEST(GameMessages, MalformedMessagesChangeNothing)
         EXPECT_EQ(ReceiveGameMessage(msg.data(), msg.size(), c.ctx), 0) << c.what;
         EXPECT_EQ(Snapshot(), before) << c.what;
     }
+}
+
+TEST(GameMessages, AStunCountOfTheSendersOwnSideInItsPlanningIsTaken)
+{
+    SetUpState();
+    g_iMsgPlayer = 14;
+    auto msg = Build(GAME_MSGID_STUNTURNS);
+    PutI32(&msg[8], 2);
+    ReceiveGameMessage(msg.data(), msg.size(), MatchContext(true, PHASE_B_PLANS));
+    EXPECT_EQ(g_aPlayer[14].m_iStunTurns, 2);
 }
 
 TEST(GameMessages, ControlCodesInNamesAndChatBecomeSpaces)

@@ -18,6 +18,7 @@
 #include "Game/match/sim/squads.h"
 #include "Game/multi/game_messages.h"
 #include "Game/multi/net_game.h"
+#include "Game/multi/net_match.h"
 #include "Game/multi/net_session.h"
 
 using namespace std::chrono_literals;
@@ -212,4 +213,40 @@ TEST_F(HostedGame, AHostilePeerChangesNothingItDoesNotOwn)
     EXPECT_GT(pumped, 10u);
     EXPECT_EQ(snapshotTeamA(), before);
     EXPECT_EQ(g_lNumPlayers.load(), 2);   // the game never fell over; the session is still there
+}
+
+// What the peer sent waits while the match moves by itself (the walk back too, though its
+// frames pass through the planning phases) and while an overlay covers it; full time and the
+// planning phases take it at once.
+TEST(MatchHold, MessagesWaitWhileTheMatchMovesByItself)
+{
+    struct Case {
+        const char* what;
+        int screen, phase, state;
+        uint8_t goalPause, popup;
+        bool held;
+    };
+    const Case cases[] = {
+        {"planning", SCREEN_MATCH, PHASE_A_PLANS, STATE_OPEN_PLAY, 0, 0, false},
+        {"a restart's planning", SCREEN_MATCH, PHASE_B_PLANS, STATE_CORNER, 0, 0, false},
+        {"movement", SCREEN_MATCH, PHASE_B_MOVES, STATE_OPEN_PLAY, 0, 0, true},
+        {"the goal pause", SCREEN_MATCH, PHASE_A_MOVES, STATE_GOAL, 1, 0, true},
+        {"the walk back in phase 0", SCREEN_MATCH, PHASE_A_PLANS, STATE_WALK_BACK, 0, 0, true},
+        {"full time", SCREEN_MATCH, PHASE_A_PLANS, STATE_FULL_TIME, 0, 0, false},
+        {"the pause menu", SCREEN_MATCH, PHASE_A_PLANS, STATE_OPEN_PLAY, 0, 1, true},
+        {"off the match", SCREEN_SQUAD, PHASE_A_MOVES, STATE_OPEN_PLAY, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        g_iScreen = c.screen;
+        g_iPhase = c.phase;
+        g_iMatchState = c.state;
+        g_bGoalPause = c.goalPause;
+        g_bPopupOpen = c.popup;
+        EXPECT_EQ(HoldNetMessageForMatch(GAME_MSGID_PLAYERORDERS), c.held) << c.what;
+    }
+    g_iScreen = 0;
+    g_iPhase = PHASE_A_PLANS;
+    g_iMatchState = STATE_OPEN_PLAY;
+    g_bGoalPause = 0;
+    g_bPopupOpen = 0;
 }
