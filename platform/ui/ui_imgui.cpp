@@ -427,6 +427,8 @@ int UiRunModal(const UiView& view)
         return UI_CLOSED;
     // Headless runs have no one to answer: one frame is drawn and the dialog counts as closed.
     if (WinMessageBoxesRecorded()) {
+        if (g_pfnModalPassHook)
+            g_pfnModalPassHook();
         int r = UiDrawOnce(view);
         g_bHaveBackdrop = false;
         return r != 0 ? r : UI_CLOSED;
