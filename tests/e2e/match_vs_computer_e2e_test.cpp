@@ -352,6 +352,10 @@ TEST_F(MatchVsComputer, APersonPlaysAMatchAgainstTheComputerFromTheLoadingScreen
     ASSERT_EQ(g_iPhase, PHASE_A_MOVES);
     {
         const std::vector<uint8_t> moving = SaveCheckedFrame(m_Driver, "match_cpu_e2e_2_movement.png");
+        // The selection marker goes with the midfielder as he runs.
+        Pixel sel;
+        ASSERT_TRUE(WorldToScreen(PlayerPos(g_iSelectedPlayer).x, 0.0f, PlayerPos(g_iSelectedPlayer).z, &sel.x, &sel.y));
+        EXPECT_GT(OffGrass(moving, sel, 6), 20u) << "the selection marker under the running player";
         int shown = -1;
         for (int i = 0; i < TICKER_SLOTS; ++i)
             if (g_abTickerBusy[i] &&
@@ -495,6 +499,7 @@ TEST_F(MatchVsComputer, APersonPlaysAMatchAgainstTheComputerFromTheLoadingScreen
     EXPECT_EQ(std::string(GetItemSprite(ITEM_TEAM_B_SCORE)->m_szText), std::to_string(g_aiScore[TEAM_B]));
     EXPECT_GT(BrightPixels(fullTime, 800, 200, 8, 600, 36, 215), 40u) << "the score line";
     EXPECT_TRUE(SpriteShows(ITEM_BANNER)) << "the full-time banner";
+    EXPECT_NE(GetItemSprite(ITEM_BANNER)->m_szText[0], 0);
 }
 
 }  // namespace
