@@ -386,13 +386,21 @@ TEST_F(MatchVsComputer, APersonPlaysAMatchAgainstTheComputerFromTheLoadingScreen
     EXPECT_GE(changed, 3) << "the computer sent team B's players";
 
     // ---- The rest of the match: a pass, the end-turn button, a substitution, shots ----------
-    bool passed = false, buttonUsed = false, substituted = false;
+    bool passed = false, buttonUsed = false, substituted = false, goalSeen = false;
     int shots = 0, turns = 0, half = g_iHalf;
     while (g_iMatchState != STATE_FULL_TIME && turns < 200) {
         UntilTeamAPlans();
         if (g_iMatchState == STATE_FULL_TIME)
             break;
         ++turns;
+        if (!goalSeen && g_aiScore[TEAM_A] + g_aiScore[TEAM_B] > 0) {
+            // The first goal of the match, either side's: the score line says it at once.
+            goalSeen = true;
+            const std::vector<uint8_t> goal = SaveCheckedFrame(m_Driver, "match_cpu_e2e_goal.png");
+            EXPECT_EQ(std::string(GetItemSprite(ITEM_TEAM_A_SCORE)->m_szText), std::to_string(g_aiScore[TEAM_A]));
+            EXPECT_EQ(std::string(GetItemSprite(ITEM_TEAM_B_SCORE)->m_szText), std::to_string(g_aiScore[TEAM_B]));
+            EXPECT_GT(BrightPixels(goal, 800, 200, 8, 600, 36, 215), 40u) << "the score line";
+        }
         if (g_iHalf != half) {   // the ends changed: the view from behind the attack again
             half = g_iHalf;
             LookFromOwnHalf();
