@@ -565,6 +565,10 @@ void Commit(const SavedGameState& s)
 
 // ---- Checks ----
 
+// A float from the file shown as a whole number (NaN, infinities and huge values as 0, never a
+// conversion that cannot be made).
+long Whole(float f) { return (std::isfinite(f) && std::fabs(f) < 1e9f) ? static_cast<long>(f) : 0; }
+
 bool Refuse(const char* what, long value)
 {
     std::string text = std::string("saved game: bad ") + what + " (" + std::to_string(value) + ")";
@@ -658,10 +662,10 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
     // game's own lengths are a quarter of a second and one second; its timer never goes below
     // zero nor far past a length and the ball's overtime.
     if (!std::isfinite(s.phaseTimer) || s.phaseTimer < 0.0f || s.phaseTimer > PHASE_TIMER_LIMIT)
-        return Refuse("phase timer", (long)s.phaseTimer);
+        return Refuse("phase timer", Whole(s.phaseTimer));
     for (float t : s.phaseTime)
         if (!std::isfinite(t) || t <= 0.0f || t > PHASE_TIME_LIMIT)
-            return Refuse("phase time", (long)t);
+            return Refuse("phase time", Whole(t));
     if (s.kickOffPhase != PHASE_A_PLANS && s.kickOffPhase != PHASE_B_PLANS)
         return Refuse("kick-off phase", s.kickOffPhase);
     if (!In(s.clockMinutes, 0, 100000) || !In(s.clockSeconds, 0, 59))

@@ -2,7 +2,6 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
@@ -10,6 +9,10 @@
 #include <stb/stb_image.h>
 
 #include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/jpeg/jpeg_lib.h"
 #include <cstring>
 
 
@@ -62,6 +65,70 @@ HRESULT D3DXCheckTextureRequirements(GfxDevice* pDevice, UINT* pWidth, UINT* pHe
     return D3DXCheckTextureRequirementsCaps(caps, pWidth, pHeight, pNumMipLevels, usage, pFormat);
 }
 
+namespace {
+
+// The size a JPEG's frame header claims, from its markers (bounded by the data).
+bool JpegFrameSize(const uint8_t* p, size_t n, int* pW, int* pH)
+{
+    size_t i = 2;
+    while (i + 4 <= n) {
+        if (p[i] != 0xFF)
+            return false;
+        const uint8_t marker = p[i + 1];
+        if (marker == 0xFF) {   // fill byte
+            ++i;
+            continue;
+        }
+        const size_t len = static_cast<size_t>(p[i + 2]) << 8 | p[i + 3];
+        if (len < 2)
+            return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (i + 9 > n)
+                return false;
+            *pH = p[i + 5] << 8 | p[i + 6];
+            *pW = p[i + 7] << 8 | p[i + 8];
+            return true;
+        }
+        if (marker == 0xD9 || marker == 0xDA)
+            return false;   // the image data begins (or ends) before any frame header
+        i += 2 + len;
+    }
+    return false;
+}
+
+// A JPEG as 8-bit RGBA, opaque, in a block the image's own release frees.
+bool DecodeJpegImage(const uint8_t* pData, size_t uSize, D3DXImage* pOut)
+{
+    int fw = 0, fh = 0;
+    if (!JpegFrameSize(pData, uSize, &fw, &fh) || fw <= 0 || fh <= 0 || fw > D3DX_MAX_IMAGE_SIDE ||
+        fh > D3DX_MAX_IMAGE_SIDE || !D3DXFileCanHoldImage(pData, uSize, fw, fh))
+        return false;
+    std::vector<uint8_t> bgr;
+    int w = 0, h = 0;
+    if (!DecodeJpegBGRMemory(pData, uSize, &bgr, &w, &h))
+        return false;
+    if (w <= 0 || h <= 0 || w > D3DX_MAX_IMAGE_SIDE || h > D3DX_MAX_IMAGE_SIDE ||
+        bgr.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 3u)
+        return false;
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    auto* rgba = static_cast<uint8_t*>(std::malloc(pixels * 4u));
+    if (!rgba)
+        return false;
+    for (size_t i = 0; i < pixels; ++i) {
+        rgba[i * 4 + 0] = bgr[i * 3 + 2];
+        rgba[i * 4 + 1] = bgr[i * 3 + 1];
+        rgba[i * 4 + 2] = bgr[i * 3 + 0];
+        rgba[i * 4 + 3] = 0xFF;
+    }
+    pOut->m_pPixels.reset(rgba);
+    pOut->iWidth = w;
+    pOut->iHeight = h;
+    return true;
+}
+
+}  // namespace
+
 bool D3DXDecodeImage(const uint8_t* pData, size_t uSize, D3DXImage* pOut)
 {
     if (!pOut)
@@ -69,6 +136,10 @@ bool D3DXDecodeImage(const uint8_t* pData, size_t uSize, D3DXImage* pOut)
     *pOut = D3DXImage();
     if (!pData || uSize == 0 || uSize > static_cast<size_t>(INT_MAX))
         return false;
+    // JPEG goes through the JPEG library, which refuses damaged files cleanly (the general
+    // decoder's own JPEG reader reads out of its tables on some of them).
+    if (uSize >= 3 && pData[0] == 0xFF && pData[1] == 0xD8 && pData[2] == 0xFF)
+        return DecodeJpegImage(pData, uSize, pOut);
     int w = 0, h = 0, n = 0;
     int len = static_cast<int>(uSize);
     if (!stbi_info_from_memory(pData, len, &w, &h, &n))
@@ -91,7 +162,8 @@ bool D3DXDecodeImage(const uint8_t* pData, size_t uSize, D3DXImage* pOut)
     return true;
 }
 
-void D3DXImage::Free::operator()(uint8_t* p) const { stbi_image_free(p); }
+// stb_image allocates with malloc, as the JPEG path does.
+void D3DXImage::Free::operator()(uint8_t* p) const { std::free(p); }
 
 bool D3DXFileCanHoldImage(const uint8_t* pData, size_t uSize, int width, int height)
 {
