@@ -1,5 +1,5 @@
-// The session's life and the game's sends. Until the connect wizard and the staging area are in,
-// no session opens from the game's own screens, and every send with nobody to hear it does nothing.
+// The session's life (the connect wizard, then the staging area) and the game's sends; a send with
+// nobody to hear it does nothing.
 #include "Game/multi/net_game.h"
 
 #include "common/netconnect/netconnect.h"
