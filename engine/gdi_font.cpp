@@ -104,26 +104,12 @@ HRESULT CGdiFont::Create(GfxDevice* pDevice)
 
 HRESULT CGdiFont::Restore()
 {
-    if (!m_pDevice)
-        return E_FAIL;
-    if (!m_pVB) {
-        HRESULT hr = SprCreateVertexBuffer(m_pDevice, TEXT_MAX_VERTICES * sizeof(ScreenVertex),
-                                           KUSAGE_WRITEONLY | KUSAGE_DYNAMIC, 0, KPOOL_DEFAULT, &m_pVB);
-        if (FAILED(hr))
-            return hr;
-    }
-    if (!m_dwSavedStateBlock)
-        m_dwSavedStateBlock = SprRecordSpriteState(m_pDevice, m_pTexture);
-    if (!m_dwDrawTextStateBlock)
-        m_dwDrawTextStateBlock = SprRecordSpriteState(m_pDevice, m_pTexture);
-    return S_OK;
+    return SprRestoreTextResources(m_pDevice, m_pTexture, TEXT_MAX_VERTICES * sizeof(ScreenVertex), &m_pVB, &m_dwSavedStateBlock, &m_dwDrawTextStateBlock);
 }
 
 HRESULT CGdiFont::Invalidate()
 {
-    SprReleaseVertexBuffer(&m_pVB);
-    SprDeleteStateBlock(m_pDevice, &m_dwSavedStateBlock);
-    SprDeleteStateBlock(m_pDevice, &m_dwDrawTextStateBlock);
+    SprInvalidateTextResources(m_pDevice, &m_pVB, &m_dwSavedStateBlock, &m_dwDrawTextStateBlock);
     return S_OK;
 }
 

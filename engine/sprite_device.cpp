@@ -297,3 +297,27 @@ void SprSetWorldTransform(GfxDevice* dev, const float* m16)
     memcpy(&m, m16, sizeof m);
     dev->SetTransform(D3DTS_WORLD, &m);
 }
+
+HRESULT SprRestoreTextResources(GfxDevice* dev, GfxTexture* tex, UINT bytes, GfxVertexBuffer** vb, DWORD* saved,
+                                DWORD* draw)
+{
+    if (!dev)
+        return E_FAIL;
+    if (!*vb) {
+        HRESULT hr = SprCreateVertexBuffer(dev, bytes, KUSAGE_WRITEONLY | KUSAGE_DYNAMIC, 0, KPOOL_DEFAULT, vb);
+        if (FAILED(hr))
+            return hr;
+    }
+    if (!*saved)
+        *saved = SprRecordSpriteState(dev, tex);
+    if (!*draw)
+        *draw = SprRecordSpriteState(dev, tex);
+    return S_OK;
+}
+
+void SprInvalidateTextResources(GfxDevice* dev, GfxVertexBuffer** vb, DWORD* saved, DWORD* draw)
+{
+    SprReleaseVertexBuffer(vb);
+    SprDeleteStateBlock(dev, saved);
+    SprDeleteStateBlock(dev, draw);
+}

@@ -64,6 +64,13 @@ void SprCaptureStateBlock(GfxDevice* dev, DWORD block);
 void SprApplyStateBlock(GfxDevice* dev, DWORD block);
 void SprDeleteStateBlock(GfxDevice* dev, DWORD* block);
 
+// ---- A text font's device resources ----
+// Its dynamic vertex buffer of `bytes` and its two state blocks (saved and drawing), made where
+// missing; and all three released again (device reset, release).
+HRESULT SprRestoreTextResources(GfxDevice* dev, GfxTexture* tex, UINT bytes, GfxVertexBuffer** vb, DWORD* saved,
+                                DWORD* draw);
+void SprInvalidateTextResources(GfxDevice* dev, GfxVertexBuffer** vb, DWORD* saved, DWORD* draw);
+
 // ---- Drawing ----
 // Vertex format, stream 0 with the stride, a triangle list of n triangles.
 void SprDrawTriangles(GfxDevice* dev, DWORD fvf, GfxVertexBuffer* vb, UINT stride, UINT triangles);

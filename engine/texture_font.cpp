@@ -233,26 +233,12 @@ void CTextureFont::CopyInkedQuads(ScreenVertex* out, const ScreenVertex* in, siz
 
 HRESULT CTextureFont::Restore()
 {
-    if (!m_pDevice)
-        return E_FAIL;
-    if (!m_pVB) {
-        HRESULT hr = SprCreateVertexBuffer(m_pDevice, TEXT_MAX_VERTICES * sizeof(ScreenVertex),
-                                           KUSAGE_WRITEONLY | KUSAGE_DYNAMIC, 0, KPOOL_DEFAULT, &m_pVB);
-        if (FAILED(hr))
-            return hr;
-    }
-    if (!m_pSavedState)
-        m_pSavedState = SprRecordSpriteState(m_pDevice, m_pTexture);
-    if (!m_pDrawState)
-        m_pDrawState = SprRecordSpriteState(m_pDevice, m_pTexture);
-    return S_OK;
+    return SprRestoreTextResources(m_pDevice, m_pTexture, TEXT_MAX_VERTICES * sizeof(ScreenVertex), &m_pVB, &m_pSavedState, &m_pDrawState);
 }
 
 HRESULT CTextureFont::Invalidate()
 {
-    SprReleaseVertexBuffer(&m_pVB);
-    SprDeleteStateBlock(m_pDevice, &m_pSavedState);
-    SprDeleteStateBlock(m_pDevice, &m_pDrawState);
+    SprInvalidateTextResources(m_pDevice, &m_pVB, &m_pSavedState, &m_pDrawState);
     return S_OK;
 }
 
