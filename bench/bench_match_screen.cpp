@@ -21,6 +21,7 @@
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/turn_cycle.h"
 #include "tests/support/driver.h"
+#include "tests/support/match_test.h"
 #include "tests/support/level.h"
 #include "engine/core/mesh.h"
 #include "engine/core/model_instance.h"
@@ -47,29 +48,12 @@ void InDataFolder()
 // A friendly against the computer between the default teams, the overhead view.
 void PrepareFriendly()
 {
-    ResetMatchSinks();
-    g_bNetworkGame = 0;
-    g_bIsHost = 0;
+    PrepareTestFriendly();
     g_iHumanPlayers = 1;
-    g_iGameMode = 0;
-    g_bLoadOnStart = 0;
-    g_bDebugFixedStep = 0;
     g_Options.m_bOverheadView = 1;
-    CreateDefaultTeams();
-    CopySquadToPitch(0, 0);
-    CopySquadToPitch(1, 1);
 }
 
-void FreeMatch()
-{
-    g_MatchScreenHooks = MatchScreenHooks{};
-    ResetMatchSinks();
-    g_bScene3D = 0;
-    FreeAllModelInstances();
-    FreeAllMorphFrames();
-    ReleaseScene3D();
-    FreeAllMeshes();
-}
+void FreeMatch() { FreeMatchScene(); }
 
 bool InMovement() { return g_iPhase == PHASE_A_MOVES || g_iPhase == PHASE_B_MOVES; }
 

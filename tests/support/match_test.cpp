@@ -23,33 +23,6 @@ namespace {
 std::vector<std::string> s_DebugLines;
 }
 
-void PrepareTestFriendly()
-{
-    ResetMatchSinks();
-    g_bNetworkGame = 0;
-    g_bIsHost = 0;
-    g_iHumanPlayers = 2;
-    g_iGameMode = 0;
-    g_bLoadOnStart = 0;
-    g_bDebugFixedStep = 0;
-    g_Options.m_bOverheadView = 0;
-    CreateDefaultTeams();
-    CopySquadToPitch(0, 0);
-    CopySquadToPitch(1, 1);
-}
-
-void FreeMatchScene()
-{
-    g_Options.m_bOverheadView = 0;
-    g_MatchScreenHooks = MatchScreenHooks{};
-    ResetMatchSinks();
-    g_bScene3D = 0;
-    FreeAllModelInstances();
-    FreeAllMorphFrames();
-    ReleaseScene3D();
-    FreeAllMeshes();
-}
-
 void DebugLineWatch::Collect(const char* text) { s_DebugLines.emplace_back(text); }
 
 void DebugLineWatch::Start()
