@@ -272,7 +272,7 @@ void UnhoverOld()
 {
     if (g_iHoverItem < 0 || g_iHoverItem >= MAX_SPRITES)
         return;
-    if (g_iHoverItem >= ITEM_BENCH_PREV && g_iHoverItem <= ITEM_BENCH_PLAYER_NEXT)
+    if (g_iHoverItem >= ITEM_BENCH_PREV_SLOT && g_iHoverItem <= ITEM_BENCH_NEXT_PLAYER)
         SetTextColours(0, 0, 0, 255, 255, 255);
     HoverOff(g_iHoverItem);
 }
@@ -287,7 +287,7 @@ void OnMouseMove()
             HoverOn(b);
             g_iHoverItem = b;
         }
-    } else if (InSubstitutionMode() && b >= ITEM_BENCH_PREV && b <= ITEM_BENCH_PLAYER_NEXT) {
+    } else if (InSubstitutionMode() && b >= ITEM_BENCH_PREV_SLOT && b <= ITEM_BENCH_NEXT_PLAYER) {
         if (b != g_iHoverItem) {
             UnhoverOld();
             SetHoverColours(127, 127, 0, 0, 0, 0);
