@@ -15,7 +15,6 @@ extern bool (*g_pfnSendMatchGameMessage)(int type);
 
 constexpr int CHAT_MAX_CHARS = 36;
 constexpr float PICK_RADIUS = 0.5f;   // a click this near a player's feet is on him
-constexpr int SPRITE_NONE_HIT = 2000;
 
 void OnMatchEvent(int message);
 bool HandleMouseOrder(int message);
