@@ -37,11 +37,11 @@ void OnSubstitutionItem(int item)
         return;
     const int team = g_iSelectedPlayer >= TEAM_SIZE ? TEAM_B : TEAM_A;
     switch (item) {
-    case ITEM_BENCH_PREV:
+    case ITEM_BENCH_PREV_SLOT:
         g_iBenchSlot = PreviousFreeBenchSlot(team, g_iBenchSlot);
         SinkFillBenchPanel();
         break;
-    case ITEM_BENCH_NEXT:
+    case ITEM_BENCH_NEXT_SLOT:
         g_iBenchSlot = NextFreeBenchSlot(team, g_iBenchSlot);
         SinkFillBenchPanel();
         break;
@@ -52,11 +52,11 @@ void OnSubstitutionItem(int item)
         SubstitutePlayer();
         SetSubstitutionMode(false);
         break;
-    case ITEM_BENCH_PLAYER_PREV:
+    case ITEM_BENCH_PREV_PLAYER:
         SelectPlayer(-1);
         SinkFillBenchPanel();
         break;
-    case ITEM_BENCH_PLAYER_NEXT:
+    case ITEM_BENCH_NEXT_PLAYER:
         SelectPlayer(+1);
         SinkFillBenchPanel();
         break;

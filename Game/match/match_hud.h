@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Game/match/sim/match_items.h"
+
 // ---- Match texts and the ticker (match_texts.cpp) -----------------------------------------------
 // The phase line (item 32), the selected player's line (33) and the end-turn caption (100).
 void ShowPhaseText();
@@ -23,9 +25,7 @@ constexpr float TICKER_SPEED = 60.0f;     // pixels a second
 constexpr float TICKER_GAP = 10.0f;
 
 // The events are numbered by the pieces that raise them (referee.h, movement.h, ball_flight.h,
-// substitutions.h, turn_cycle.h, match_orders.h, match_frame.h); 11 is the other machine refusing
-// to end the turn.
-constexpr int EVENT_PEER_BUSY = 11;
+// substitutions.h, turn_cycle.h, match_orders.h, match_frame.h).
 
 // Per event: its message was already shown in this phase (saved with the game).
 extern uint8_t g_abTickerEventShown[TICKER_EVENTS];
@@ -53,23 +53,6 @@ extern float g_fInfoPanelX, g_fInfoPanelY;   // 10, 467 (saved)
 extern uint8_t g_bInfoPanelShown;            // initial 1 (saved)
 constexpr float BENCH_PANEL_Y = 267.0f;
 
-enum PanelItem {
-    ITEM_INFO_SMALL_FIRST = 1100,    // 1100-1102
-    ITEM_INFO_MEDIUM_FIRST = 1103,   // 1103-1105
-    ITEM_INFO_LARGE_FIRST = 1106,    // 1106-1108
-    ITEM_BENCH_BACK_FIRST = 1109,    // 1109-1111
-    ITEM_ICON_BALL = 1113,
-    ITEM_ICON_TIRED = 1114,
-    ITEM_ICON_STUN = 1115,
-    ITEM_INFO_LABEL_FIRST = 1150,    // 1150-1170
-    ITEM_BENCH_LABEL_FIRST = 1250,   // 1250-1270
-    ITEM_BENCH_PREV_SLOT = 1273,
-    ITEM_BENCH_NEXT_SLOT = 1274,
-    ITEM_BENCH_CANCEL = 1275,
-    ITEM_BENCH_SUBSTITUTE = 1276,
-    ITEM_BENCH_PREV_PLAYER = 1277,
-    ITEM_BENCH_NEXT_PLAYER = 1278,
-};
 constexpr int PANEL_LABELS = 21;
 
 void CreateMatchPanels();

@@ -32,7 +32,7 @@
 #include "platform/win/wintypes.h"
 
 uint8_t g_bRightFacingDrag = 0;
-int32_t g_iHoverItem = SPRITE_NONE_HIT;
+int32_t g_iHoverItem = SPRITE_NONE;
 uint8_t g_bChatEntry = 0;
 
 static void SendOrdersOf(int player) { SendPlayerGameMessage(GAME_MSGID_PLAYERORDERS, player); }
@@ -272,14 +272,14 @@ void UnhoverOld()
 {
     if (g_iHoverItem < 0 || g_iHoverItem >= MAX_SPRITES)
         return;
-    if (g_iHoverItem >= ITEM_BENCH_PREV && g_iHoverItem <= ITEM_BENCH_PLAYER_NEXT)
+    if (g_iHoverItem >= ITEM_BENCH_PREV_SLOT && g_iHoverItem <= ITEM_BENCH_NEXT_PLAYER)
         SetTextColours(0, 0, 0, 255, 255, 255);
     HoverOff(g_iHoverItem);
 }
 
 void OnMouseMove()
 {
-    const int b = GameAppExists() ? g_App.HitTestSprites() : SPRITE_NONE_HIT;
+    const int b = GameAppExists() ? g_App.HitTestSprites() : SPRITE_NONE;
     if (b >= ITEM_END_TURN_CAPTION && b <= ITEM_SUB_BUTTON_CAPTION) {
         if (b != g_iHoverItem) {
             UnhoverOld();
@@ -287,7 +287,7 @@ void OnMouseMove()
             HoverOn(b);
             g_iHoverItem = b;
         }
-    } else if (InSubstitutionMode() && b >= ITEM_BENCH_PREV && b <= ITEM_BENCH_PLAYER_NEXT) {
+    } else if (InSubstitutionMode() && b >= ITEM_BENCH_PREV_SLOT && b <= ITEM_BENCH_NEXT_PLAYER) {
         if (b != g_iHoverItem) {
             UnhoverOld();
             SetHoverColours(127, 127, 0, 0, 0, 0);
@@ -295,9 +295,9 @@ void OnMouseMove()
             SetTextColours(255, 255, 255, 0, 0, 0);
             g_iHoverItem = b;
         }
-    } else if (b == SPRITE_NONE_HIT) {
+    } else if (b == SPRITE_NONE) {
         UnhoverOld();
-        g_iHoverItem = SPRITE_NONE_HIT;
+        g_iHoverItem = SPRITE_NONE;
         SetTextColours(255, 255, 255, 0, 0, 0);
         if (HandleMouseMove())
             ShowHandCursor();
@@ -704,10 +704,10 @@ void OnMatchEvent(int message)
     }
     const int ordered = g_iSelectedPlayer;
     bool bSend = false;
-    const int b = GameAppExists() ? g_App.HitTestSprites() : SPRITE_NONE_HIT;
+    const int b = GameAppExists() ? g_App.HitTestSprites() : SPRITE_NONE;
     switch (message) {
     case WM_LBUTTONDOWN:
-        if (b != SPRITE_NONE_HIT)
+        if (b != SPRITE_NONE)
             OnItemDown(b);
         else
             bSend = HandleMouseOrder(WM_LBUTTONDOWN);
@@ -754,7 +754,7 @@ void InstallMatchInputSinks()
     g_MatchSinks.pfnCameraFocus = CameraFocus;
     g_MatchSinks.pfnCameraKickOffTargets = CameraKickOffTargets;
     g_MatchSinks.pfnSpinSkyDome = SpinSkyDome;
-    g_iHoverItem = SPRITE_NONE_HIT;
+    g_iHoverItem = SPRITE_NONE;
     g_bChatEntry = 0;
     g_bRightFacingDrag = 0;
     g_iEdgeScroll = 0;

@@ -15,16 +15,6 @@ extern bool (*g_pfnSendMatchGameMessage)(int type);
 
 constexpr int CHAT_MAX_CHARS = 36;
 constexpr float PICK_RADIUS = 0.5f;   // a click this near a player's feet is on him
-constexpr int EVENT_PEER_BUSY = 11;
-constexpr int SPRITE_NONE_HIT = 2000;
-
-// Bench panel items of the substitution mode.
-constexpr int ITEM_BENCH_PREV = 1273;
-constexpr int ITEM_BENCH_NEXT = 1274;
-constexpr int ITEM_BENCH_CANCEL = 1275;
-constexpr int ITEM_BENCH_SUBSTITUTE = 1276;
-constexpr int ITEM_BENCH_PLAYER_PREV = 1277;
-constexpr int ITEM_BENCH_PLAYER_NEXT = 1278;
 
 void OnMatchEvent(int message);
 bool HandleMouseOrder(int message);

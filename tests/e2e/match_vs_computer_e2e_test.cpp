@@ -27,6 +27,7 @@
 #include "Game/match/loading_screen.h"
 #include "Game/match/match_camera.h"
 #include "Game/match/match_hud.h"
+#include "Game/match/match_input.h"
 #include "Game/match/match_markers.h"
 #include "Game/match/match_screen.h"
 #include "Game/match/sim/ball_flight.h"
@@ -42,9 +43,6 @@
 #include "Game/match/sim/turn_cycle.h"
 #include "tests/support/driver.h"
 #include "tests/support/match_test.h"
-
-// match_input.h names the bench items as match_hud.h does; the one query is enough.
-bool InSubstitutionMode();
 
 namespace {
 

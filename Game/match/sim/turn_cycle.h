@@ -14,9 +14,8 @@ extern uint8_t g_bMoveOvertime;
 extern int32_t g_aiLastSelected[2];     // {9, 20}
 
 constexpr int EVENT_KICK_OFF = 16;
+constexpr int EVENT_PEER_BUSY = 11;   // the other machine refused to end the turn
 constexpr int TURNSYNC_ASK = 1;
-
-// Interface items the turn cycle shows and hides.
 
 // Ends this planning phase; false (nothing changes) when the turn cannot end now.
 bool EndTurn();

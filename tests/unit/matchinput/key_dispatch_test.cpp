@@ -262,7 +262,7 @@ TEST_F(MatchInput, TheButtonsUnderTheMouse)
     MovePixel(cx, cy);
     EXPECT_EQ(g_iHoverItem, ITEM_END_TURN_CAPTION);
     MoveTo(40.0f, 40.0f);
-    EXPECT_EQ(g_iHoverItem, SPRITE_NONE_HIT);
+    EXPECT_EQ(g_iHoverItem, SPRITE_NONE);
 
     // The substitution button, then a click on the caption that ends the turn.
     g_iMouseX = cx;

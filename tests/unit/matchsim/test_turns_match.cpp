@@ -425,6 +425,51 @@ TEST_P(WholeMatchSeed, ReachesFullTimeTheSameTwice)
     std::printf("seed %u: hash %016llx, %d frames\n", seed, (unsigned long long)a.hash, a.frames);
 }
 
+// The ball only ever moves as play moves it: whatever the players order, take back and order
+// again, from one frame to the next it never lands more than a flying step away, unless the
+// state changes (a goal, a restart placing it, a half). Scripted sides whose ball carrier often
+// takes his kick back, by a run or outright, and sometimes kicks again.
+TEST(WholeMatch, TheBallNeverJumpsWhenKicksAreTakenBack)
+{
+    for (uint32_t seed = 0; seed < 6; ++seed) {
+        headless::SetUpMatch(seed, 10, headless::Planner::Scripted);
+        int turn = 0, takenBack = 0;
+        // The frames are run here, not by the harness's step, so that the plan can be changed
+        // before the turn ends.
+        for (int n = 0; n < 400000 && g_bMatchRunning; ++n) {
+            if ((g_iPhase == PHASE_A_PLANS || g_iPhase == PHASE_B_PLANS) && g_iMatchState != STATE_WALK_BACK &&
+                g_iMatchState != STATE_FULL_TIME && !g_bGoalPause) {
+                const int side = g_iPhase == PHASE_A_PLANS ? 0 : 1;
+                const int t = g_Count.turns[side]++;
+                ++turn;
+                headless::PlanSide(side, t);
+                const int owner = g_iBallOwner - 1;
+                if (g_bKickOrdered && t % 3 == 0 && owner >= 0) {
+                    g_iSelectedPlayer = owner;
+                    if (t % 2)
+                        CancelKick();
+                    else
+                        OrderMove(owner, PlayerPos(owner).x + 3.0f, PlayerPos(owner).z + 1.0f);
+                    EXPECT_EQ(g_bKickOrdered, 0);
+                    ++takenBack;
+                    if (t % 4 == 0)
+                        OrderKick(owner, PlayerPos(owner).x + 10.0f, PlayerPos(owner).z, 0.0f, 0.0f, 0.0f);
+                }
+                EndTurn();
+            }
+            const D3DXVECTOR3 before = BallPos();
+            const int state = g_iMatchState, half = g_iHalf;
+            OnMatchFrame(headless::STEP);
+            if (state == g_iMatchState && half == g_iHalf && state != STATE_WALK_BACK) {
+                ASSERT_LT(PointDistanceXZ(before, BallPos()), 3.0f)
+                    << "seed " << seed << ", turn " << turn << ", phase " << g_iPhase << ", owner " << g_iBallOwner;
+            }
+        }
+        EXPECT_EQ(g_Count.screen, SCREEN_FRIENDLY_RESULT) << "seed " << seed;
+        EXPECT_GT(takenBack, 5) << "seed " << seed;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, WholeMatchSeed, ::testing::Range(0u, 16u),
                          [](const ::testing::TestParamInfo<uint32_t>& i) {
                              return "Seed" + std::to_string(i.param);
