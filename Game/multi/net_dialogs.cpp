@@ -74,7 +74,7 @@ int DrawSessions(CNetConnect& w, PageTimer& t1, PageTimer& t2)
     if (w.m_bClosed)
         return 1;
     const std::string title = Titled(w, "Multiplayer Games");
-    UiBeginDialog(title.c_str(), 460.0f, 300.0f);
+    UiBeginDialog(title.c_str(), 600.0f, 300.0f);
     // The TCP/IP connection asks where to look; nothing searches the whole local network.
     UiText("Host address (leave empty to search the local network):");
     Field("##address", &w.m_strSearchAddress, 128, !w.m_bSearching);
@@ -178,7 +178,6 @@ int DrawStage(CNetStage& s, const char* title)
     int top = static_cast<int>(s.m_aChat.size()) - 1;
     UiListBox("##chat", s.m_aChat, &top, 6);
     Field("##say", &s.m_strChatEdit, 508);
-    UiSameLine();
     if (UiButton("Send", true))
         s.OnSend();
     UiEndGroup();

@@ -22,6 +22,7 @@ ImGuiContext* g_pUiContext = nullptr;
 GfxDevice* g_pTexturesOf = nullptr;  // the device the textures below belong to
 GfxTexture* g_pFontTexture = nullptr;
 GfxTexture* g_pBackdrop = nullptr;   // the game's last frame, shown dimmed behind a dialog
+GfxTexture* g_pGameFrame = nullptr;  // the same frame as it was, put back when the dialog ends
 bool g_bHaveBackdrop = false;
 
 constexpr float kTargetW = 800.0f, kTargetH = 600.0f;
@@ -41,7 +42,9 @@ void ReleaseTextures()
         g_pFontTexture->Release();
     if (g_pBackdrop)
         g_pBackdrop->Release();
-    g_pFontTexture = g_pBackdrop = nullptr;
+    if (g_pGameFrame)
+        g_pGameFrame->Release();
+    g_pFontTexture = g_pBackdrop = g_pGameFrame = nullptr;
     g_pTexturesOf = nullptr;
     g_bHaveBackdrop = false;
 }
@@ -147,6 +150,13 @@ void CaptureBackdrop(GfxDevice* dev)
         return;
     g_pBackdrop = MakeTexture(dev, static_cast<int>(w), static_cast<int>(h), rgba.data(), 0x60);  // dimmed
     g_bHaveBackdrop = g_pBackdrop != nullptr;
+    // Opaque, as the screen shows it: a dialog that follows this one finds the game's frame, not
+    // this dialog, behind it.
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 0xFF;
+    if (g_pGameFrame)
+        g_pGameFrame->Release();
+    g_pGameFrame = MakeTexture(dev, static_cast<int>(w), static_cast<int>(h), rgba.data(), 0xFF);
 }
 
 // ---- Drawing ----
@@ -279,6 +289,33 @@ void ClipTriangle(const UiVertex (&tri)[3], const float clip[4], std::vector<UiV
     }
 }
 
+// The full-screen quad of a texture, 1:1 on the 800x600 layout.
+void DrawFullScreen(GfxDevice* d, GfxTexture* tex)
+{
+    float w = kTargetW - 0.5f, h = kTargetH - 0.5f;
+    UiVertex q[6] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0},
+                     {w, h, 0, 1, 0xFFFFFFFF, 1, 1},         {-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                     {w, h, 0, 1, 0xFFFFFFFF, 1, 1},         {-0.5f, h, 0, 1, 0xFFFFFFFF, 0, 1}};
+    d->SetTexture(0, tex);
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(UiVertex));
+}
+
+// The game's frame back in the back buffer (not presented).
+void PutGameFrameBack(GfxDevice* d)
+{
+    if (!g_pGameFrame)
+        return;
+    d->BeginScene();
+    SavedStates saved;
+    saved.Save(d);
+    SetDrawStates(d);
+    DrawFullScreen(d, g_pGameFrame);
+    saved.Restore(d);
+    d->EndScene();
+    g_pGameFrame->Release();
+    g_pGameFrame = nullptr;
+}
+
 void DrawLists(GfxDevice* d, ImDrawData* data)
 {
     d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF202020, 1.0f, 0);
@@ -286,14 +323,8 @@ void DrawLists(GfxDevice* d, ImDrawData* data)
     SavedStates saved;
     saved.Save(d);
     SetDrawStates(d);
-    if (g_bHaveBackdrop && g_pBackdrop) {
-        float w = kTargetW - 0.5f, h = kTargetH - 0.5f;
-        UiVertex q[6] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0}, {w, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0},
-                         {w, h, 0, 1, 0xFFFFFFFF, 1, 1},         {-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
-                         {w, h, 0, 1, 0xFFFFFFFF, 1, 1},         {-0.5f, h, 0, 1, 0xFFFFFFFF, 0, 1}};
-        d->SetTexture(0, g_pBackdrop);
-        d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, q, sizeof(UiVertex));
-    }
+    if (g_bHaveBackdrop && g_pBackdrop)
+        DrawFullScreen(d, g_pBackdrop);
     std::vector<UiVertex> verts;
     for (int n = 0; data && n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
@@ -473,6 +504,7 @@ int UiRunModal(const UiView& view)
     // Keys held when the dialog closed are not held for the game.
     WinClearHeldKeys();
     g_bHaveBackdrop = false;
+    PutGameFrameBack(dev);
     if (g_pBackdrop) {
         g_pBackdrop->Release();
         g_pBackdrop = nullptr;

@@ -96,3 +96,45 @@ TEST(DialogE2E, AModalLoopRunsTheGamesPassEveryFrame)
     UiSetDevice(nullptr);
     d.Stop();
 }
+
+#include "common/netconnect/netconnect.h"
+#include "Game/NetStage/netstage.h"
+#include "Game/multi/net_dialogs.h"
+
+// The connect wizard's game list and the staging dialog as a player sees them, saved as
+// dialog_e2e_games.png and dialog_e2e_stage.png: each drawn (bright text inside its frame) over the
+// dimmed game.
+TEST(DialogE2E, TheWizardsGameListAndTheStagingDialogAreDrawn)
+{
+    GameDriver d;
+    DriverOptions o;
+    o.nullDevice = false;
+    ASSERT_TRUE(d.Start(o));
+    ASSERT_TRUE(d.RunFrame(0.02));
+    UiSetDevice(g_App.m_pDevice);
+    std::vector<uint8_t> f;
+    unsigned w = 0, h = 0;
+
+    knet::AppId app{};
+    CNetConnect wizard("Quendrix: MultiMachine Setup", app);
+    wizard.SessionsDlgOpen();
+    NetConnectDialogs()->RunPage(wizard, PAGE_SESSIONS);   // headless: one frame, then closed
+    ASSERT_TRUE(d.ReadFrame(&f, &w, &h));
+    EXPECT_TRUE(d.SaveFramePng("dialog_e2e_games.png"));
+    EXPECT_GT(CountBright(f, 100, 150, 700, 450), 400) << "the game list's texts and buttons";
+    EXPECT_EQ(wizard.m_hrDialog, CONNECT_RESULT_QUIT) << "a closed page ends the attempt";
+
+    ASSERT_TRUE(d.RunFrame(0.02));   // the game's frame again behind the next dialog
+    CNetStage stage("Quendrix: MultiMachine Setup");
+    stage.m_bVisible = true;
+    stage.m_aRows[0].label = "Player";
+    stage.m_aRows[1].label = "Open";
+    stage.m_aChat = {"<Player> hello"};
+    stage.m_strStatus = "Ready?  Flag the checkbox next to your name.";
+    NetStageDialog()->RunStageDialog(stage);
+    ASSERT_TRUE(d.ReadFrame(&f, &w, &h));
+    EXPECT_TRUE(d.SaveFramePng("dialog_e2e_stage.png"));
+    EXPECT_GT(CountBright(f, 120, 120, 680, 480), 400) << "the stage's slots, chat and status";
+    UiSetDevice(nullptr);
+    d.Stop();
+}
