@@ -316,7 +316,7 @@ void NotePhaseAndShow()
 
 // ---- One machine -----------------------------------------------------------------------------------
 
-struct MachineSpec {
+struct MachineSetup {
     bool bHost = false;
     double dt = 1.0 / 60.0;
     uint16_t wEnumPort = 0;      // the guest asks here
@@ -325,7 +325,7 @@ struct MachineSpec {
 };
 
 struct Machine {
-    MachineSpec spec;
+    MachineSetup setup;
     GameDriver driver;
     ScriptedWizard wizard;
     ScriptedStage stage;
@@ -358,7 +358,7 @@ struct Machine {
         while (!pred()) {
             if (Clock::now() > end)
                 return false;
-            driver.RunFrame(spec.dt);
+            driver.RunFrame(setup.dt);
             std::this_thread::sleep_for(200us);
         }
         return true;
@@ -371,14 +371,14 @@ struct Machine {
         if (!driver.Start(opts))
             return false;
         watch.Start();
-        SeedRandom(spec.bHost ? 7 : 8);
+        SeedRandom(setup.bHost ? 7 : 8);
         g_iGameMode = 0;
-        wizard.bHost = spec.bHost;
-        wizard.wJoinPort = spec.wJoinPort;
+        wizard.bHost = setup.bHost;
+        wizard.wJoinPort = setup.wJoinPort;
         g_pNetConnectView = &wizard;
         g_pNetStageView = &stage;
         g_wNetSessionPort = 0;
-        g_wNetEnumPort = spec.bHost ? 0 : spec.wEnumPort;
+        g_wNetEnumPort = setup.bHost ? 0 : setup.wEnumPort;
         s_Marks.clear();
         s_iMarkedPhase = -1;
         s_pfnShowPhaseText = nullptr;
@@ -439,12 +439,12 @@ struct Machine {
             *pWhy = "no session";
             return false;
         }
-        driver.RunFrames(2, spec.dt);
+        driver.RunFrames(2, setup.dt);
         // Set-up: the host makes the halves short, the guest starts when it sees that, the host
         // starts when the guest's ready came in.
-        if (spec.bHost) {
+        if (setup.bHost) {
             ClickSprite(SETUP_MINUTES);
-            driver.RunFrames(2, spec.dt);
+            driver.RunFrames(2, setup.dt);
             if (!RunUntil([&] { return Clickable(SETUP_START) || g_iScreen != SCREEN_NETSETUP; }, 60s)) {
                 *pWhy = "the guest's ready never came";
                 return false;
@@ -466,8 +466,8 @@ struct Machine {
             return false;
         }
         // Squads: the guest sends first; the host goes on once it has the guest's.
-        driver.RunFrames(2, spec.dt);
-        if (spec.bHost && !RunUntil([] { return g_bPeerSquadReady != 0; }, 60s)) {
+        driver.RunFrames(2, setup.dt);
+        if (setup.bHost && !RunUntil([] { return g_bPeerSquadReady != 0; }, 60s)) {
             *pWhy = "the guest's squad never came";
             return false;
         }
@@ -505,7 +505,7 @@ struct Machine {
                     driver.Key(SDLK_SPACE);
                 }
             }
-            driver.RunFrame(spec.dt);
+            driver.RunFrame(setup.dt);
             std::this_thread::sleep_for(100us);
         }
         if (g_iScreen != RESULT_SCREEN) {
@@ -562,7 +562,7 @@ std::vector<PhaseMark> ReadMarks(const std::string& path)
 }
 
 // The guest's process: the same test binary, asked for the guest's test by name.
-pid_t StartGuest(const MachineSpec& guest)
+pid_t StartGuest(const MachineSetup& guest)
 {
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -573,10 +573,10 @@ pid_t StartGuest(const MachineSpec& guest)
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
-    char spec[512];
-    std::snprintf(spec, sizeof spec, "KESTRANE_NET_GUEST=%u %u %.9f %s", guest.wEnumPort, guest.wJoinPort, guest.dt,
+    char setup[512];
+    std::snprintf(setup, sizeof setup, "KESTRANE_NET_GUEST=%u %u %.9f %s", guest.wEnumPort, guest.wJoinPort, guest.dt,
                   guest.strMarks.c_str());
-    env.emplace_back(spec);
+    env.emplace_back(setup);
     std::vector<char*> envp, argv{exe, filter.data(), nullptr};
     for (auto& e : env)
         envp.push_back(e.data());
@@ -609,15 +609,15 @@ void PlayTwoMachines(double hostDt, double guestDt, std::chrono::milliseconds de
     std::snprintf(marks, sizeof marks, "/tmp/kestrane_guest_marks_%d.txt", static_cast<int>(getpid()));
     std::remove(marks);
     Machine host;
-    host.spec.bHost = true;
-    host.spec.dt = hostDt;
+    host.setup.bHost = true;
+    host.setup.dt = hostDt;
     ASSERT_TRUE(host.Start());
     pid_t guest = -1;
     std::unique_ptr<DelayRelay> relay;
     host.stage.onFirstPass = [&] {
         if (guest > 0)
             return;
-        MachineSpec g;
+        MachineSetup g;
         g.dt = guestDt;
         g.wEnumPort = g_pPeer->EnumPort();
         if (delay.count() > 0) {
@@ -657,15 +657,15 @@ void PlayTwoMachines(double hostDt, double guestDt, std::chrono::milliseconds de
 // Run by ctest without the variable: nothing to do. Started by the host test: the guest.
 TEST(NetMatchE2E, GuestMachine)
 {
-    const char* spec = std::getenv("KESTRANE_NET_GUEST");
-    if (!spec)
+    const char* setup = std::getenv("KESTRANE_NET_GUEST");
+    if (!setup)
         GTEST_SKIP() << "started only by the two-machine tests";
     Machine guest;
     unsigned enumPort = 0, joinPort = 0;
     char marks[256] = {};
-    ASSERT_EQ(std::sscanf(spec, "%u %u %lf %255s", &enumPort, &joinPort, &guest.spec.dt, marks), 4);
-    guest.spec.wEnumPort = static_cast<uint16_t>(enumPort);
-    guest.spec.wJoinPort = static_cast<uint16_t>(joinPort);
+    ASSERT_EQ(std::sscanf(setup, "%u %u %lf %255s", &enumPort, &joinPort, &guest.setup.dt, marks), 4);
+    guest.setup.wEnumPort = static_cast<uint16_t>(enumPort);
+    guest.setup.wJoinPort = static_cast<uint16_t>(joinPort);
     ASSERT_TRUE(guest.Start());
     std::string why;
     const bool bPlayed = guest.Play(&why);
