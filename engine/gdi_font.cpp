@@ -143,6 +143,16 @@ HRESULT CGdiFont::GetTextExtent(const char* pszText, SIZE* pSize) const
     return S_OK;
 }
 
+// The glyphs gathered so far, drawn as screen-space quads; the count starts again at 0.
+void CGdiFont::FlushScreenGlyphs(const ScreenVertex* verts, UINT* pGlyphs)
+{
+    if (*pGlyphs == 0)
+        return;
+    SprFillVertexBuffer(m_pVB, verts, *pGlyphs * 6 * sizeof(ScreenVertex));
+    SprDrawTriangles(m_pDevice, KFVF_SCREENVERTEX, m_pVB, sizeof(ScreenVertex), *pGlyphs * 2);
+    *pGlyphs = 0;
+}
+
 void CGdiFont::BeginDraw(DWORD dwFlags)
 {
     SprCaptureStateBlock(m_pDevice, m_dwSavedStateBlock);
@@ -163,13 +173,7 @@ HRESULT CGdiFont::DrawText(float x, float y, uint32_t dwColour, const char* pszT
     BeginDraw(dwFlags);
     static ScreenVertex s_aVerts[TEXT_MAX_VERTICES];
     UINT glyphs = 0;
-    auto flush = [&]() {
-        if (glyphs == 0)
-            return;
-        SprFillVertexBuffer(m_pVB, s_aVerts, glyphs * 6 * sizeof(ScreenVertex));
-        SprDrawTriangles(m_pDevice, KFVF_SCREENVERTEX, m_pVB, sizeof(ScreenVertex), glyphs * 2);
-        glyphs = 0;
-    };
+    auto flush = [&]() { FlushScreenGlyphs(s_aVerts, &glyphs); };
     float penX = x, penY = y;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(pszText); *p; ++p) {
         int c = *p;
@@ -215,13 +219,7 @@ HRESULT CGdiFont::DrawTextScaled(float x, float y, float z, float fXScale, float
     BeginDraw(dwFlags);
     static ScreenVertex s_aVerts[TEXT_MAX_VERTICES];
     UINT glyphs = 0;
-    auto flush = [&]() {
-        if (glyphs == 0)
-            return;
-        SprFillVertexBuffer(m_pVB, s_aVerts, glyphs * 6 * sizeof(ScreenVertex));
-        SprDrawTriangles(m_pDevice, KFVF_SCREENVERTEX, m_pVB, sizeof(ScreenVertex), glyphs * 2);
-        glyphs = 0;
-    };
+    auto flush = [&]() { FlushScreenGlyphs(s_aVerts, &glyphs); };
     // y runs up the viewport, from -1 at its bottom to 1 at its top.
     float startX = (x + 1.0f) * vw / 2.0f, penX = startX;
     float penY = (1.0f - y) * vh / 2.0f;

@@ -59,4 +59,5 @@ private:
     float CellW(int c) const { return (m_afTexCoords[c - 32][2] - m_afTexCoords[c - 32][0]) * m_iTexWidth; }
     float CellH(int c) const { return (m_afTexCoords[c - 32][3] - m_afTexCoords[c - 32][1]) * m_iTexHeight; }
     void BeginDraw(DWORD dwFlags);
+    void FlushScreenGlyphs(const ScreenVertex* verts, UINT* pGlyphs);
 };

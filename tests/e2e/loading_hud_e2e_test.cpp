@@ -76,21 +76,13 @@ protected:
         m_Debug.Start();
         PrepareTestFriendly();
         g_Options.m_iInfoPanelSize = 3;
-        std::memset(g_aszKitFile, 0, sizeof(g_aszKitFile));
-        std::strcpy(g_aszKitFile[0], "kitbbpb.tga");
-        std::strcpy(g_aszKitFile[1], "kitwwpw.tga");
-        std::strcpy(g_aszKitFile[2], "kitrwpr.tga");
-        g_iKitCount = 3;
-        g_aiTeamKit[0] = 2;
-        g_aiTeamKit[1] = 1;
+        UseTestKits();
         FreeAllMeshes();
     }
     void TearDown() override
     {
         m_Debug.Check({"Unable to load", "not loaded", "Could not load", "does not fit its arguments", "Kits:"});
-        g_iKitCount = 0;
-        g_aiTeamKit[0] = 0;
-        g_aiTeamKit[1] = 1;
+        ForgetTestKits();
         g_Options.m_iInfoPanelSize = 1;
         FreeMatchScene();
         m_Driver.Stop();

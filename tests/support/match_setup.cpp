@@ -12,7 +12,10 @@
 #include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_sinks.h"
 #include "Game/match/sim/match_state.h"
+#include "Game/match/sim/competition.h"
 #include "Game/match/sim/squads.h"
+
+#include <cstring>
 
 void PrepareTestFriendly()
 {
@@ -41,3 +44,21 @@ void FreeMatchScene()
     FreeAllMeshes();
 }
 
+
+void UseTestKits()
+{
+    std::memset(g_aszKitFile, 0, sizeof(g_aszKitFile));
+    std::strcpy(g_aszKitFile[0], "kitbbpb.tga");
+    std::strcpy(g_aszKitFile[1], "kitwwpw.tga");
+    std::strcpy(g_aszKitFile[2], "kitrwpr.tga");
+    g_iKitCount = 3;
+    g_aiTeamKit[0] = 2;
+    g_aiTeamKit[1] = 1;
+}
+
+void ForgetTestKits()
+{
+    g_iKitCount = 0;
+    g_aiTeamKit[0] = 0;
+    g_aiTeamKit[1] = 1;
+}

@@ -13,6 +13,10 @@ class GameDriver;
 // Two humans, no network, no saved game, the default squads on the pitch, the match's sinks
 // empty (the screen fills them), the camera behind the play.
 void PrepareTestFriendly();
+// Three kits of the shipped folder as the kit list, team A in the third and team B in the
+// second; and the list emptied again, the default kits 0 and 1 back.
+void UseTestKits();
+void ForgetTestKits();
 // Frees what a match left behind: its hooks and sinks, the scene's models and animations, the
 // scene's device resources and the mesh table.
 void FreeMatchScene();
