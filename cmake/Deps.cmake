@@ -9,9 +9,6 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(TURBOJPEG IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 find_package(Threads REQUIRED)
-# FluidSynth loads SoundFonts with OpenMP; the game sets its team size (no linking of our own code
-# into parallel regions).
-find_package(OpenMP REQUIRED COMPONENTS CXX)
 if(KESTRANE_TESTS)
   find_package(GTest REQUIRED)
 endif()

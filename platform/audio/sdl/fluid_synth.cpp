@@ -1,7 +1,7 @@
 #include "platform/audio/sdl/fluid_synth.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
-#include <omp.h>
 
 #include <sys/stat.h>
 
@@ -22,6 +22,24 @@ namespace {
 // chatter below warnings is dropped.
 void FluidLog(int level, const char* message, void*) {
     DebugPrintf("Sound: synthesizer %s: %s\n", level <= FLUID_ERR ? "error" : "warning", message ? message : "");
+}
+
+// The library reads the samples with a team of OpenMP threads, one a core, which then spin
+// waiting for more work beside the frames. One thread reads them as fast as the disk allows (this
+// runs beside the first frames anyway) and leaves no spinning threads behind. The runtime is the
+// one the library itself was linked with, already in the process: we look it up rather than link
+// one of our own, which with clang would be a second, different runtime.
+void UseOneLoaderThread() {
+    for (const char* name : {"libgomp.so.1", "libomp.so.5", "libomp.so"}) {
+        void* lib = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) continue;
+        auto setThreads = reinterpret_cast<void (*)(int)>(dlsym(lib, "omp_set_num_threads"));
+        auto setDynamic = reinterpret_cast<void (*)(int)>(dlsym(lib, "omp_set_dynamic"));
+        if (setThreads) setThreads(1);
+        if (setDynamic) setDynamic(0);
+        dlclose(lib);
+        return;
+    }
 }
 
 bool IsFile(const std::string& path) {
@@ -81,11 +99,7 @@ std::unique_ptr<FluidMidiSynth> FluidMidiSynth::Create(int sampleRate, const std
         why = "the synthesizer could not start";
         return nullptr;
     }
-    // The library reads the samples with a team of OpenMP threads, one a core, which then spin
-    // waiting for more work beside the frames; one thread reads them as fast as the disk allows
-    // (this runs beside the first frames anyway) and leaves no spinning threads behind.
-    omp_set_num_threads(1);
-    omp_set_dynamic(0);
+    UseOneLoaderThread();
     if (fluid_synth_sfload(im.synth, path.c_str(), 1) == FLUID_FAILED) {
         why = "the SoundFont " + path + " could not be loaded";
         return nullptr;
