@@ -103,6 +103,12 @@ extern void (*g_pfnDrawFade)();               // the fade quad
 extern D3DCOLOR g_dwClearColour;
 extern D3DVIEWPORT8 g_Viewport;
 
+// The 800x600 layout pixel at which a world point is seen through the current camera: the view
+// and projection the renderer builds from the camera globals, the viewport's width (800 when
+// none is set) and the layout's height 600, as the match picks the ground under the mouse.
+// False for a point behind the eye or off the screen.
+bool WorldToScreen(float x, float y, float z, int* px, int* py);
+
 // Helpers the framework calls at fixed points.
 void EmptyMeshSlots();
 void FreeMorphFrames();

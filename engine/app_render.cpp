@@ -1,5 +1,7 @@
 // The game's frame and its device resources: the order of the passes, the viewport, and the
 // create / restore / release / destroy cycle of everything that lives on the device.
+#include <cmath>
+
 #include "engine/app.h"
 #include "engine/core/camera.h"
 #include "engine/fade.h"
@@ -180,4 +182,27 @@ HRESULT CGameApp::DestroyDeviceResources()
             m->Destroy();
     FreeShadowScratch();
     return S_OK;
+}
+
+bool WorldToScreen(float x, float y, float z, int* px, int* py)
+{
+    D3DXMATRIX view, proj;
+    BuildCameraView(&view);
+    BuildCameraProjection(&proj);
+    const D3DXVECTOR3 world(x, y, z);
+    D3DXVECTOR3 eye;
+    D3DXVec3TransformCoord(&eye, &world, &view);
+    if (!(eye.z > CAMERA_NEAR_PLANE))
+        return false;
+    // Perspective divide by the view depth (the projection's w), then the 800 x 600 layout.
+    const float width = g_Viewport.Width ? (float)g_Viewport.Width : 800.0f;
+    const float nx = eye.x / eye.z * proj._11;
+    const float ny = eye.y / eye.z * proj._22;
+    const float sx = (nx + 1.0f) * 0.5f * width;
+    const float sy = (1.0f - ny) * 0.5f * 600.0f;
+    if (sx < 0.0f || sx >= width || sy < 0.0f || sy >= 600.0f)
+        return false;
+    *px = (int)std::lround(sx);
+    *py = (int)std::lround(sy);
+    return true;
 }

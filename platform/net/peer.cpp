@@ -74,7 +74,28 @@ Buffer KindFrame(uint8_t kind)
     return MakeFrame(w);
 }
 
+// The search's broadcast address; set before a search starts, read on the network thread.
+std::mutex g_SearchAddressLock;
+asio::ip::address_v4 g_SearchAddress = asio::ip::address_v4::broadcast();
+
+asio::ip::address LocalSearchAddress()
+{
+    std::lock_guard<std::mutex> lock(g_SearchAddressLock);
+    return g_SearchAddress;
+}
+
 }  // namespace
+
+bool SetLocalSearchAddress(const std::string& address)
+{
+    std::error_code ec;
+    const asio::ip::address_v4 a = asio::ip::make_address_v4(address, ec);
+    if (ec)
+        return false;
+    std::lock_guard<std::mutex> lock(g_SearchAddressLock);
+    g_SearchAddress = a;
+    return true;
+}
 
 struct Connection {
     explicit Connection(asio::io_context& io) : sock(io) {}
@@ -897,7 +918,7 @@ struct Peer::Impl {
         if (port == 0)
             return NET_E_INVALIDPARAM;
         std::error_code ec;
-        asio::ip::address addr = asio::ip::address_v4::broadcast();
+        asio::ip::address addr = LocalSearchAddress();
         if (!address.empty()) {
             udp::resolver resolver(io);
             auto found = resolver.resolve(udp::v4(), address, std::to_string(port), ec);

@@ -56,6 +56,11 @@ constexpr uint32_t PROTOCOL_VERSION = 1;
 constexpr size_t MAX_MESSAGE_SIZE = 64 * 1024;  // a larger frame ends the connection
 constexpr size_t MAX_NAME = 63;                 // session and player names, in bytes
 
+// Where a search of the local network goes: the limited broadcast 255.255.255.255 unless a test
+// moves it (to the loopback network's 127.255.255.255, so nothing leaves the machine). False for
+// a text that is no IPv4 address (nothing changed).
+bool SetLocalSearchAddress(const std::string& address);
+
 struct AppId {
     uint8_t bytes[16];
 };

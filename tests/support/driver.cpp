@@ -28,23 +28,6 @@ GfxSystem* MakeNullSystem()
     return s_pCreatedNull;
 }
 
-Uint32 WindowId()
-{
-    SDL_Window* w = WinSdlWindow(WinGetMainWindow());
-    return w ? SDL_GetWindowID(w) : 0;
-}
-
-void ToWindow(int x, int y, int* wx, int* wy)
-{
-    int w = 800, h = 600;
-    WinGetFrameSize(WinGetMainWindow(), &w, &h);
-    if (w == 800 && h == 600) {
-        *wx = x;
-        *wy = y;
-        return;
-    }
-    LayoutToWindow(ComputeLetterbox(w, h), x, y, wx, wy);
-}
 }  // namespace
 
 double GameDriver::Now() { return s_dNow; }
@@ -159,7 +142,7 @@ void GameDriver::PushWindowEvent(uint8_t windowEvent)
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = SDL_WINDOWEVENT;
-    ev.window.windowID = WindowId();
+    ev.window.windowID = WinMainWindowId();
     ev.window.event = windowEvent;
     SDL_PushEvent(&ev);
 }
@@ -169,8 +152,8 @@ void GameDriver::MouseMove(int x, int y)
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = SDL_MOUSEMOTION;
-    ev.motion.windowID = WindowId();
-    ToWindow(x, y, &ev.motion.x, &ev.motion.y);
+    ev.motion.windowID = WinMainWindowId();
+    WinLayoutToMainWindow(x, y, &ev.motion.x, &ev.motion.y);
     SDL_PushEvent(&ev);
 }
 
@@ -179,11 +162,11 @@ void GameDriver::MouseButton(int x, int y, uint8_t button, bool down)
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    ev.button.windowID = WindowId();
+    ev.button.windowID = WinMainWindowId();
     ev.button.button = button;
     ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     ev.button.clicks = 1;
-    ToWindow(x, y, &ev.button.x, &ev.button.y);
+    WinLayoutToMainWindow(x, y, &ev.button.x, &ev.button.y);
     SDL_PushEvent(&ev);
 }
 
@@ -206,7 +189,7 @@ void GameDriver::KeyDown(SDL_Keycode key, uint16_t mod, bool repeat)
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = SDL_KEYDOWN;
-    ev.key.windowID = WindowId();
+    ev.key.windowID = WinMainWindowId();
     ev.key.state = SDL_PRESSED;
     ev.key.repeat = repeat ? 1 : 0;
     ev.key.keysym.sym = key;
@@ -220,7 +203,7 @@ void GameDriver::KeyUp(SDL_Keycode key, uint16_t mod)
     SDL_Event ev;
     SDL_zero(ev);
     ev.type = SDL_KEYUP;
-    ev.key.windowID = WindowId();
+    ev.key.windowID = WinMainWindowId();
     ev.key.state = SDL_RELEASED;
     ev.key.keysym.sym = key;
     ev.key.keysym.scancode = SDL_GetScancodeFromKey(key);
@@ -264,27 +247,4 @@ bool GameDriver::SaveFramePng(const std::string& path)
     if (!ReadFrame(&rgba, &w, &h))
         return false;
     return WritePngFile(path, rgba.data(), w, h);
-}
-
-bool WorldToScreen(float x, float y, float z, int* px, int* py)
-{
-    D3DXMATRIX view, proj;
-    BuildCameraView(&view);
-    BuildCameraProjection(&proj);
-    const D3DXVECTOR3 world(x, y, z);
-    D3DXVECTOR3 eye;
-    D3DXVec3TransformCoord(&eye, &world, &view);
-    if (!(eye.z > CAMERA_NEAR_PLANE))
-        return false;
-    // Perspective divide by the view depth (the projection's w), then the 800 x 600 layout.
-    const float width = g_Viewport.Width ? (float)g_Viewport.Width : 800.0f;
-    const float nx = eye.x / eye.z * proj._11;
-    const float ny = eye.y / eye.z * proj._22;
-    const float sx = (nx + 1.0f) * 0.5f * width;
-    const float sy = (1.0f - ny) * 0.5f * 600.0f;
-    if (sx < 0.0f || sx >= width || sy < 0.0f || sy >= 600.0f)
-        return false;
-    *px = (int)std::lround(sx);
-    *py = (int)std::lround(sy);
-    return true;
 }

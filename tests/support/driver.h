@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app.h"   // WorldToScreen
 #include "platform/gfx/device.h"
 
 class NullDevice;
@@ -72,12 +73,6 @@ private:
     int m_iExitCode = 0;
     NullSystem* m_pNullSystem = nullptr;
 };
-
-// The 800x600 layout pixel at which a world point is seen through the current camera: the view
-// and projection the renderer builds from the camera globals, the viewport's width (800 when
-// none is set) and the layout's height 600, as the match picks the ground under the mouse.
-// False for a point behind the eye or off the screen.
-bool WorldToScreen(float x, float y, float z, int* px, int* py);
 
 // PNG bytes of an RGBA picture (stored deflate blocks: big but exact and dependency-free).
 std::vector<uint8_t> EncodePng(const uint8_t* rgba, unsigned width, unsigned height);

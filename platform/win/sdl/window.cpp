@@ -468,3 +468,21 @@ void WinAllowScreenSaver(bool allow)
     else
         SDL_DisableScreenSaver();
 }
+
+Uint32 WinMainWindowId()
+{
+    SDL_Window* w = WinSdlWindow(WinGetMainWindow());
+    return w ? SDL_GetWindowID(w) : 0;
+}
+
+void WinLayoutToMainWindow(int x, int y, int* wx, int* wy)
+{
+    int w = 800, h = 600;
+    WinGetFrameSize(WinGetMainWindow(), &w, &h);
+    if (w == 800 && h == 600) {
+        *wx = x;
+        *wy = y;
+        return;
+    }
+    LayoutToWindow(ComputeLetterbox(w, h), x, y, wx, wy);
+}
