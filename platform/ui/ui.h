@@ -36,6 +36,15 @@ int UiDrawOnce(const UiView& view);
 // Drops the layer's context and textures (device release, shut-down).
 void UiShutdown();
 
+// ---- For tests: where the widgets are ----
+// Where the last drawn frame put the widget with this label, in 800x600 game coordinates (the
+// rectangle's top left and size). The label is the one the dialog's code gives: a button's or
+// box's text ("OK", "Start Search"), a field's or list's hidden id ("##name", "##games"), a
+// list's or open drop-down's row by its text, a text line by its text, a dialog by its caption.
+// Where several share a label, the one drawn last (the frontmost) answers. False when the last
+// frame drew none. The game itself never asks; it lets an end-to-end test aim its clicks.
+bool UiFindWidget(const char* label, float* x, float* y, float* w, float* h);
+
 // ---- Widgets, for views ----
 // A centred dialog window of the given size in layout pixels, with a caption.
 void UiBeginDialog(const char* caption, float width, float height);

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/resources.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/win/sdl/letterbox.h"
 #include "platform/win/sdl/messages.h"
 #include "platform/win/sdl/msgbox.h"
@@ -413,8 +414,10 @@ int RunFrame(const UiView& view, float dt)
     io.DisplaySize = ImVec2(kTargetW, kTargetH);
     io.DeltaTime = dt > 0.0f ? dt : 1.0f / 60.0f;
     ImGui::NewFrame();
+    UiWidgetsFrameBegun();
     int r = view();
     ImGui::Render();
+    UiWidgetsFrameEnded();
     DrawLists(g_pUiDevice, ImGui::GetDrawData());
     return r;
 }

@@ -2,18 +2,39 @@
 // headers out of the views and give every dialog the same look.
 #include <imgui.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/win/sdl/msgbox.h"
 #include "platform/win/sdl/window.h"
 
 namespace {
+struct WidgetRect {
+    std::string label;
+    float x, y, w, h;
+};
+std::vector<WidgetRect> g_aDrawing;   // the frame being built
+std::vector<WidgetRect> g_aLastFrame;  // the last frame drawn
+
+// The item just submitted, under the label the dialog's code gave it.
+void Note(const char* label)
+{
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    g_aDrawing.push_back(WidgetRect{label ? label : "", a.x, a.y, b.x - a.x, b.y - a.y});
+}
+
 // The rows of a list or drop-down; true when another row was chosen.
 bool SelectableRows(const std::vector<std::string>& items, int* selected)
 {
     bool changed = false;
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         ImGui::PushID(i);
-        if (ImGui::Selectable(items[i].c_str(), i == *selected) && i != *selected) {
+        const bool pressed = ImGui::Selectable(items[i].c_str(), i == *selected);
+        Note(items[i].c_str());
+        if (pressed && i != *selected) {
             *selected = i;
             changed = true;
         }
@@ -23,6 +44,25 @@ bool SelectableRows(const std::vector<std::string>& items, int* selected)
 }
 }  // namespace
 
+void UiWidgetsFrameBegun() { g_aDrawing.clear(); }
+void UiWidgetsFrameEnded() { g_aLastFrame.swap(g_aDrawing); }
+
+bool UiFindWidget(const char* label, float* x, float* y, float* w, float* h)
+{
+    if (!label)
+        return false;
+    for (auto it = g_aLastFrame.rbegin(); it != g_aLastFrame.rend(); ++it) {
+        if (it->label != label)
+            continue;
+        if (x) *x = it->x;
+        if (y) *y = it->y;
+        if (w) *w = it->w;
+        if (h) *h = it->h;
+        return true;
+    }
+    return false;
+}
+
 void UiBeginDialog(const char* caption, float width, float height)
 {
     ImGui::SetNextWindowPos(ImVec2((800.0f - width) / 2.0f, (600.0f - height) / 2.0f), ImGuiCond_Always);
@@ -31,11 +71,17 @@ void UiBeginDialog(const char* caption, float width, float height)
     ImGui::Begin(caption, nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
+    const ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
+    g_aDrawing.push_back(WidgetRect{caption ? caption : "", p.x, p.y, sz.x, sz.y});
 }
 
 void UiEndDialog() { ImGui::End(); }
 
-void UiText(const std::string& text) { ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size()); }
+void UiText(const std::string& text)
+{
+    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    Note(text.c_str());
+}
 
 void UiBeginGroup(const char* title)
 {
@@ -65,6 +111,7 @@ bool UiButton(const char* label, bool isDefault, bool isCancel, bool enabled)
 {
     ImGui::BeginDisabled(!enabled);
     bool pressed = ImGui::Button(label, ImVec2(90.0f, 0.0f));
+    Note(label);
     ImGui::EndDisabled();
     if (!enabled)
         return false;
@@ -85,7 +132,9 @@ bool UiComboBox(const char* label, const std::vector<std::string>& items, int* s
     ImGui::BeginDisabled(!enabled);
     const char* preview = (*selected >= 0 && *selected < static_cast<int>(items.size())) ? items[*selected].c_str() : "";
     ImGui::SetNextItemWidth(-10.0f);  // to the dialog's right edge
-    if (ImGui::BeginCombo(label, preview)) {
+    const bool open = ImGui::BeginCombo(label, preview);
+    Note(label);
+    if (open) {
         changed = SelectableRows(items, selected);
         ImGui::EndCombo();
     }
@@ -100,6 +149,8 @@ bool UiListBox(const char* label, const std::vector<std::string>& items, int* se
     float h = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(rows > 0 ? rows : 1) +
               ImGui::GetStyle().FramePadding.y * 2.0f;
     if (ImGui::BeginListBox(label, ImVec2(-10.0f, h))) {
+        const ImVec2 a = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
+        g_aDrawing.push_back(WidgetRect{label, a.x, a.y, sz.x, sz.y});
         changed = SelectableRows(items, selected);
         ImGui::EndListBox();
     }
@@ -111,6 +162,7 @@ bool UiRadioButton(const char* label, bool active, bool enabled)
 {
     ImGui::BeginDisabled(!enabled);
     bool pressed = ImGui::RadioButton(label, active);
+    Note(label);
     ImGui::EndDisabled();
     return pressed && enabled;
 }
@@ -119,6 +171,7 @@ bool UiCheckBox(const char* label, bool* value, bool enabled)
 {
     ImGui::BeginDisabled(!enabled);
     bool changed = ImGui::Checkbox(label, value);
+    Note(label);
     ImGui::EndDisabled();
     return changed && enabled;
 }
@@ -128,6 +181,7 @@ bool UiTextField(const char* label, char* buf, size_t size, bool enabled)
     ImGui::BeginDisabled(!enabled);
     ImGui::SetNextItemWidth(-10.0f);
     bool changed = ImGui::InputText(label, buf, size);
+    Note(label);
     ImGui::EndDisabled();
     return changed && enabled;
 }
