@@ -16,6 +16,7 @@
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/movement.h"
 #include "Game/match/sim/squads.h"
+#include "Game/match/sim/substitutions.h"
 #include "Game/multi/game_messages.h"
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_match.h"
@@ -249,4 +250,40 @@ TEST(MatchHold, MessagesWaitWhileTheMatchMovesByItself)
     g_iMatchState = STATE_OPEN_PLAY;
     g_bGoalPause = 0;
     g_bPopupOpen = 0;
+}
+
+// A substitution the guest sends is made only when the checks of the bench allow it: three made
+// already, or a bench man who has been on, leave the host's copy of the guest's side unchanged.
+TEST_F(HostedGame, AReceivedSubstitutionIsMadeOnlyWhenTheBenchAllowsIt)
+{
+    struct Case {
+        const char* what;
+        int32_t made;       // substitutions the guest's side has made
+        int32_t slotUsed;   // bench slot 12 has been on already
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a free bench slot, two made", 2, 0, true},
+        {"three made already", 3, 0, false},
+        {"the bench man has been on", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        ResetSubstitutions();
+        g_aiSubstitutions[TEAM_B] = c.made;
+        g_aiBenchUsed[TEAM_B][12] = c.slotUsed;
+        g_aPlayer[15].m_iSquadSlot = 4;
+        g_iSelectedPlayer = 15;
+        g_iBenchSlot = 12;
+        auto msg = Message(GAME_MSGID_SUBSTITUTION);
+        g_iSelectedPlayer = 3;
+        g_iBenchSlot = 11;
+        GuestSends(msg);
+        ASSERT_TRUE(WaitUntil([] { return NetInboxSize() == 1; })) << c.what;
+        PumpNetInbox();
+        EXPECT_EQ(g_aPlayer[15].m_iSquadSlot, c.taken ? 12 : 4) << c.what;
+        EXPECT_EQ(g_aiSubstitutions[TEAM_B], c.made + (c.taken ? 1 : 0)) << c.what;
+        EXPECT_EQ(g_iSelectedPlayer, 3) << c.what;
+        EXPECT_EQ(g_iBenchSlot, 11) << c.what;
+    }
+    ResetSubstitutions();
 }
