@@ -235,6 +235,13 @@ std::string Handle(const std::string& line)
         return SpriteAnswer(x);
     } else if (cmd == "where" && in >> x) {
         return WhereAnswer(x);
+    } else if (cmd == "widget") {
+        float wx = 0, wy = 0, ww = 0, wh = 0;
+        if (!UiFindWidget(Rest(in).c_str(), &wx, &wy, &ww, &wh))
+            return "none";
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "widget %.0f %.0f %.0f %.0f", wx, wy, ww, wh);
+        return buf;
     } else if (cmd == "shot") {
         return ShotAnswer(Rest(in));
     } else {
