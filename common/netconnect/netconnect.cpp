@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/win/debug.h"
-#include "platform/win/sdl/msgbox.h"
+#include "platform/ui/ui.h"
 
 CNetConnect* g_pNetConnect = nullptr;
 
@@ -57,7 +57,8 @@ void CNetConnect::SetPlayerName(const char* s) { CopyText(m_szPlayerName, s); }
 void CNetConnect::SetSessionName(const char* s) { CopyText(m_szSessionName, s); }
 void CNetConnect::SetPreferredProvider(const char* s) { CopyText(m_szPreferredProvider, s); }
 
-void CNetConnect::Box(const char* text, UINT type) { WinMessageBox(nullptr, text, NETCONNECT_BOX_CAPTION, type); }
+// On the dialog layer over the page that opened it (the platform's box where nothing is shown).
+void CNetConnect::Box(const char* text, UINT type) { UiMessageBoxOfType(NETCONNECT_BOX_CAPTION, text, type); }
 
 void CNetConnect::RunPage(NetConnectPage page)
 {
