@@ -168,7 +168,7 @@ void CNetConnect::SessionsDlgOpen()
 void CNetConnect::ShowGamesListHint()
 {
     m_aGameLines = {m_bSearching ? HINT_SEARCHING : HINT_IDLE};
-    m_aGameLineEntry = {-1};
+    m_aGameLineKey = {std::string()};
     m_iGameSel = 0;
     m_bJoinEnabled = false;
 }
@@ -231,14 +231,9 @@ void CNetConnect::SessionsDlgDisplayEnumList()
     if (!m_bHostListChanged)
         return;
     m_bHostListChanged = false;
-    std::string selectedKey;
-    if (m_iGameSel >= 0 && m_iGameSel < static_cast<int>(m_aGameLineEntry.size())) {
-        const int e = m_aGameLineEntry[m_iGameSel];
-        if (e >= 0 && e < static_cast<int>(m_HostList.size()) && m_HostList[e].m_bValid)
-            selectedKey = HostKey(m_HostList[e].host);
-    }
+    const std::string selectedKey = SelectedGameKey();
     m_aGameLines.clear();
-    m_aGameLineEntry.clear();
+    m_aGameLineKey.clear();
     int select = 0;
     for (size_t i = 0; i < m_HostList.size(); ++i) {
         if (!m_HostList[i].m_bValid)
@@ -246,7 +241,7 @@ void CNetConnect::SessionsDlgDisplayEnumList()
         if (!selectedKey.empty() && HostKey(m_HostList[i].host) == selectedKey)
             select = static_cast<int>(m_aGameLines.size());
         m_aGameLines.push_back(m_HostList[i].m_szDisplay);
-        m_aGameLineEntry.push_back(static_cast<int>(i));
+        m_aGameLineKey.push_back(HostKey(m_HostList[i].host));
     }
     if (m_aGameLines.empty()) {
         ShowGamesListHint();
@@ -254,6 +249,12 @@ void CNetConnect::SessionsDlgDisplayEnumList()
     }
     m_bJoinEnabled = !m_bConnecting;
     m_iGameSel = select;
+}
+
+std::string CNetConnect::SelectedGameKey() const
+{
+    return m_iGameSel >= 0 && m_iGameSel < static_cast<int>(m_aGameLineKey.size()) ? m_aGameLineKey[m_iGameSel]
+                                                                                 : std::string();
 }
 
 void CNetConnect::SessionsDlgTimer1(uint32_t nowMs)
@@ -308,12 +309,12 @@ void CNetConnect::SessionsDlgJoinGame()
     uint16_t port = 0;
     {
         std::lock_guard<std::mutex> lock(m_csHostList);
-        const int e = (m_iGameSel >= 0 && m_iGameSel < static_cast<int>(m_aGameLineEntry.size()))
-                          ? m_aGameLineEntry[m_iGameSel] : -1;
-        if (e >= 0 && e < static_cast<int>(m_HostList.size()) && m_HostList[e].m_bValid) {
-            address = m_HostList[e].host.address;
-            port = m_HostList[e].host.desc.port;
-        }
+        const std::string key = SelectedGameKey();
+        for (const NetHostEntry& e : m_HostList)
+            if (e.m_bValid && !key.empty() && HostKey(e.host) == key) {
+                address = e.host.address;
+                port = e.host.desc.port;
+            }
     }
     if (address.empty()) {
         Box("There are no games to join.", MB_OK);
