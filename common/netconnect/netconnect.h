@@ -83,7 +83,9 @@ public:
     bool m_bJoinEnabled = false;
     bool m_bCreateEnabled = true;
     std::vector<std::string> m_aGameLines;       // what the list shows
-    std::vector<int> m_aGameLineEntry;           // the host entry of each line, -1 the hint line
+    // The game of each line by its address and session port ("" the hint line): found games come
+    // in at the front of the host list between refreshes, so a line names its game, not a place.
+    std::vector<std::string> m_aGameLineKey;
     int m_iGameSel = 0;
     std::string m_strSearchAddress;              // the TCP/IP connection's question: empty searches the local network
     void SessionsDlgOpen();
@@ -121,6 +123,7 @@ private:
     void ShowGamesListHint();
     void ExpireStaleHosts(uint32_t nowMs);
     void SessionsDlgDisplayEnumList();
+    std::string SelectedGameKey() const;   // the selected line's game, "" for none
     void OnHostFound(const knet::HostFound& host);
     void FreeHostList();
     void StopSearch();

@@ -67,7 +67,9 @@ void UiBeginDialog(const char* caption, float width, float height)
 {
     ImGui::SetNextWindowPos(ImVec2((800.0f - width) / 2.0f, (600.0f - height) / 2.0f), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
-    ImGui::SetNextWindowFocus();
+    // In front of the game's other dialogs, but an open drop-down keeps the focus it needs.
+    if (!ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId))
+        ImGui::SetNextWindowFocus();
     ImGui::Begin(caption, nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
@@ -115,8 +117,9 @@ bool UiButton(const char* label, bool isDefault, bool isCancel, bool enabled)
     ImGui::EndDisabled();
     if (!enabled)
         return false;
-    // Enter presses the default button and Esc the cancel button, unless a text field has them.
-    if (!ImGui::GetIO().WantTextInput) {
+    // Enter presses the default button and Esc the cancel button, unless a text field or an open
+    // drop-down has them.
+    if (!ImGui::GetIO().WantTextInput && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) {
         if (isDefault && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
             pressed = true;
@@ -205,7 +208,11 @@ void UiMessageBoxState::Press(int button)
         m_iAnswer = button + 1;
 }
 
-void UiMessageBoxState::Cancel() { m_iAnswer = static_cast<int>(m_Buttons.size()); }
+void UiMessageBoxState::Cancel()
+{
+    const int n = static_cast<int>(m_Buttons.size());
+    m_iAnswer = m_iCancel >= 0 && m_iCancel < n ? m_iCancel + 1 : n;
+}
 
 std::string UiMessageBoxState::Title() const
 {
@@ -229,15 +236,48 @@ int UiMessageBoxView(UiMessageBoxState& box)
     UiText(box.m_Text);
     ImGui::PopStyleColor();
     UiButtonRow(static_cast<int>(box.m_Buttons.size()));
-    for (size_t i = 0; i < box.m_Buttons.size(); ++i) {
+    const int n = static_cast<int>(box.m_Buttons.size());
+    const int cancel = box.m_iCancel >= 0 && box.m_iCancel < n ? box.m_iCancel : n - 1;
+    for (int i = 0; i < n; ++i) {
         if (i > 0)
             UiSameLine();
-        bool last = i + 1 == box.m_Buttons.size();
-        if (UiButton(box.m_Buttons[i].c_str(), static_cast<int>(i) == box.m_iDefault, last))
-            box.Press(static_cast<int>(i));
+        if (UiButton(box.m_Buttons[i].c_str(), i == box.m_iDefault, i == cancel))
+            box.Press(i);
     }
     UiEndDialog();
     return box.Answer();
+}
+
+namespace {
+UiIcon IconOfType(UINT type)
+{
+    switch (type & 0xF0) {
+    case MB_ICONERROR: return UI_ICON_ERROR;
+    case MB_ICONWARNING: return UI_ICON_WARNING;
+    case MB_ICONINFORMATION: return UI_ICON_INFORMATION;
+    default: return UI_ICON_NONE;
+    }
+}
+
+// The box modally on the dialog layer: its 1-based answer, the cancel button's when closed.
+int RunBox(UiMessageBoxState& box)
+{
+    const int r = UiRunModal([&box] { return UiMessageBoxView(box); });
+    if (r != UI_CLOSED)
+        return r;
+    box.Cancel();
+    return box.Answer();
+}
+}  // namespace
+
+int UiMessageBoxOfType(const char* caption, const char* text, UINT type)
+{
+    // Recorded for tests, or nothing to draw on yet (start-up): the platform's own box.
+    if (!UiDialogsShown())
+        return WinMessageBox(nullptr, text, caption, type);
+    UiMessageBoxState box(caption ? caption : "", text ? text : "", IconOfType(type));
+    RunBox(box);
+    return IDOK;
 }
 
 int UiMessageBox(const char* caption, const char* text, UiIcon icon)
@@ -246,12 +286,16 @@ int UiMessageBox(const char* caption, const char* text, UiIcon icon)
                          : icon == UI_ICON_WARNING ? MB_ICONWARNING
                          : icon == UI_ICON_INFORMATION ? MB_ICONINFORMATION
                                                        : 0);
-    // Recorded for tests, or nothing to draw on yet (start-up): the platform's own box.
-    if (WinMessageBoxesRecorded() || !UiGetDevice() || !WinGetMainWindow()) {
-        WinMessageBox(nullptr, text, caption, type);
-        return 1;
-    }
-    UiMessageBoxState box(caption ? caption : "", text ? text : "", icon);
-    int r = UiRunModal([&box] { return UiMessageBoxView(box); });
-    return r == UI_CLOSED ? 1 : r;
+    UiMessageBoxOfType(caption, text, type);
+    return 1;
+}
+
+int UiChooseButton(const char* caption, const char* text, const std::vector<std::string>& buttons, int defaultButton,
+                   int cancelButton)
+{
+    if (!UiDialogsShown())
+        return WinChooseButton(WinGetMainWindow(), caption, text, buttons, defaultButton, cancelButton);
+    UiMessageBoxState box(caption ? caption : "", text ? text : "", UI_ICON_NONE, buttons, defaultButton);
+    box.m_iCancel = cancelButton;
+    return RunBox(box) - 1;
 }

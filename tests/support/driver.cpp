@@ -217,6 +217,18 @@ void GameDriver::Key(SDL_Keycode key, uint16_t mod)
     KeyUp(key, mod);
 }
 
+void GameDriver::TypeText(const std::string& text)
+{
+    for (char c : text) {
+        SDL_Event ev;
+        SDL_zero(ev);
+        ev.type = SDL_TEXTINPUT;
+        ev.text.windowID = WindowId();
+        ev.text.text[0] = c;
+        SDL_PushEvent(&ev);
+    }
+}
+
 NullDevice* GameDriver::Null() const
 {
     if (!m_bRunning || !GameAppExists())
