@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/netconnect/connect_results.h"
+#include "common/netconnect/net_trace.h"
 #include "engine/core/bytes.h"
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_session.h"
@@ -86,18 +87,28 @@ bool ReadStageData(const uint8_t* data, size_t size, StageSlot* slots)
 
 CNetStage::CNetStage(const char* pszTitle) { std::snprintf(m_szTitle, sizeof m_szTitle, "%s", pszTitle ? pszTitle : ""); }
 
-CNetStage::~CNetStage()
+CNetStage::~CNetStage() { ReleaseContexts(); }
+
+// The references the stage took to the players it saw; a stage that is left needs none of them
+// (the session keeps its own until each player goes).
+void CNetStage::ReleaseContexts()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_csStageData);
-    for (auto& [id, ctx] : m_Contexts)
+    std::map<uint32_t, NetPlayerInfo*> held;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csStageData);
+        held.swap(m_Contexts);
+    }
+    // The player contexts' lock is never taken while the stage's is held.
+    for (auto& [id, ctx] : held)
         ReleasePlayerContext(ctx);
-    m_Contexts.clear();
 }
 
 HRESULT CNetStage::AttachPeer(knet::Peer* pPeer)
 {
     if (!pPeer)
         return E_FAIL;
+    // Players of an earlier peer are gone with it.
+    ReleaseContexts();
     m_pPeer = pPeer;
     m_bStageActive = 1;
     m_bStageHost = 0;
@@ -107,6 +118,7 @@ HRESULT CNetStage::AttachPeer(knet::Peer* pPeer)
         std::lock_guard<std::mutex> lock(m_csQuit);
         m_hrStageResult = 0;
         m_bQuit = false;
+        m_pszFailedCall = nullptr;
     }
     std::lock_guard<std::recursive_mutex> lock(m_csStageData);
     m_bHostSlotsReady = false;
@@ -150,19 +162,27 @@ void CNetStage::Quit(HRESULT result)
     m_bQuit = true;   // after the result, so whoever sees the quit sees its reason
 }
 
+// Failures come on the network thread too, some with the stage's lock held: the call is noted
+// here and its box shown by the main thread once the dialog has ended.
 void CNetStage::Report(HRESULT hr, const char* what)
 {
     if (FAILED(hr)) {
         DebugPrintf("NetStage: %s failed (0x%08x)\n", what, static_cast<unsigned>(hr));
+        {
+            std::lock_guard<std::mutex> lock(m_csQuit);
+            if (!m_bQuit)
+                m_pszFailedCall = what;
+        }
         Quit(hr);
     }
 }
 
 HRESULT CNetStage::SendTo(uint32_t to, const uint8_t* data, size_t size, bool bNoLoopback)
 {
-    if (!m_pPeer)
+    knet::Peer* peer = m_pPeer.load();
+    if (!peer)
         return E_FAIL;
-    const int r = m_pPeer->SendTo(to, data, size, bNoLoopback);
+    const int r = peer->SendTo(to, data, size, bNoLoopback);
     // A player who has just gone is no failure of the stage.
     return (r == knet::NET_OK || r == knet::NET_E_NOCONNECTION) ? S_OK : E_FAIL;
 }
@@ -189,8 +209,7 @@ HRESULT CNetStage::RunStage(const char* pszName, bool bHost)
     m_aChat.clear();
     m_strChatEdit.clear();
     HRESULT hr = StageDlgInit();
-    if (FAILED(hr))
-        Quit(hr);
+    Report(hr, "StageDlgInit");
     if (m_pView && !m_bQuit)
         m_pView->RunStageDialog(*this);
     else if (!m_pView)
@@ -210,7 +229,15 @@ HRESULT CNetStage::RunStage(const char* pszName, bool bHost)
     m_bVisible = false;
     m_bStageActive = 0;
     m_pPeer = nullptr;
+    ReleaseContexts();
     const HRESULT result = m_hrStageResult;
+    const char* failed = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_csQuit);
+        failed = m_pszFailedCall;
+    }
+    if (FAILED(result) && failed)
+        NET_TRACE_ERR(failed, result);
     if (result == CONNECT_RESULT_DROPPED) {
         UiMessageBoxOfType(STAGE_BOX_CAPTION, "You were dropped from the game.", MB_OK);
         return CONNECT_RESULT_BACK;
@@ -323,7 +350,8 @@ void CNetStage::ShowStageData(const StageSlot* slots)
 
 HRESULT CNetStage::OnNetMessage(const knet::Event& ev)
 {
-    if (!m_pPeer)
+    knet::Peer* peer = m_pPeer.load();
+    if (!peer)
         return E_FAIL;
     if (!m_bStageActive)
         return S_OK;
@@ -332,7 +360,7 @@ HRESULT CNetStage::OnNetMessage(const knet::Event& ev)
         NetPlayerInfo* ctx = AcquirePlayerContext(ev.player);
         if (!ctx)
             return S_OK;
-        const bool bLocal = ev.player == m_pPeer->LocalPlayer();
+        const bool bLocal = ev.player == peer->LocalPlayer();
         if (ctx->m_dwPlayerFlags & knet::PLAYER_FLAG_HOST) {
             m_dpnidHost = ev.player;
             DebugPrintf("NetStage: Host ID query: Host set to %08x\n", ev.player);
@@ -389,7 +417,8 @@ HRESULT CNetStage::OnStageMessage(uint32_t sender, const uint8_t* data, size_t s
         return E_FAIL;
     }
     const bool fromHost = sender == m_dpnidHost.load() && sender != 0;
-    const bool fromSelf = m_pPeer && sender == m_pPeer->LocalPlayer();
+    knet::Peer* peer = m_pPeer.load();
+    const bool fromSelf = peer && sender == peer->LocalPlayer();
     switch (type) {
     case STAGE_MSGID_SETSLOTID: {
         if (m_bStageHost || !fromHost)
@@ -530,9 +559,10 @@ HRESULT CNetStage::RemovePlayerToStage(NetPlayerInfo* pInfo)
 
 HRESULT CNetStage::UpdateSessionDesc()
 {
-    if (!m_bStageHost || !m_pPeer)
+    knet::Peer* peer = m_pPeer.load();
+    if (!m_bStageHost || !peer)
         return E_FAIL;
-    return m_pPeer->SetMaxPlayers(m_dwMaxPlayers) == knet::NET_OK ? S_OK : E_FAIL;
+    return peer->SetMaxPlayers(m_dwMaxPlayers) == knet::NET_OK ? S_OK : E_FAIL;
 }
 
 HRESULT CNetStage::ChangePlayerSlotStatus(int slot)

@@ -21,6 +21,7 @@
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_match.h"
 #include "Game/multi/net_session.h"
+#include "tests/support/net_script.h"
 
 using namespace std::chrono_literals;
 
@@ -75,13 +76,7 @@ struct HostedGame : ::testing::Test {
     template <class Pred>
     static bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return nettest::WaitUntil(pred, limit);
     }
 
     void GuestSends(const std::vector<uint8_t>& msg) { pGuest->SendTo(knet::PLAYER_ALL, msg.data(), msg.size(), true); }

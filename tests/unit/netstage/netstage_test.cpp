@@ -10,40 +10,14 @@
 #include "Game/NetStage/netstage.h"
 #include "Game/multi/net_session.h"
 #include "platform/win/sdl/msgbox.h"
+#include "tests/support/net_script.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Runs the dialog's loop: drains the stage's events and gives the script a look at each pass,
-// until the stage quits (bounded, so a test never hangs).
-struct LoopView : INetStageView {
-    std::function<void(CNetStage&)> onPass;
-    void RunStageDialog(CNetStage& s) override
-    {
-        const auto end = std::chrono::steady_clock::now() + 8s;
-        while (!s.Quitting() && std::chrono::steady_clock::now() < end) {
-            s.PumpEvents();
-            if (onPass)
-                onPass(s);
-            std::this_thread::sleep_for(1ms);
-        }
-        if (!s.Quitting())
-            s.OnClose();
-    }
-};
-
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using nettest::LoopView;
+using nettest::WaitUntil;
 
 // The host goes through the game's own session (contexts and all); the guest is a second peer
 // whose events reach its own stage. Both see the same player ids, so the one context table of
