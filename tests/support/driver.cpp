@@ -223,7 +223,7 @@ void GameDriver::TypeText(const std::string& text)
         SDL_Event ev;
         SDL_zero(ev);
         ev.type = SDL_TEXTINPUT;
-        ev.text.windowID = WindowId();
+        ev.text.windowID = WinMainWindowId();
         ev.text.text[0] = c;
         SDL_PushEvent(&ev);
     }
