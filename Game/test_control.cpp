@@ -24,6 +24,7 @@
 #include "Game/match/sim/match_clock.h"
 #include "Game/match/sim/match_hash.h"
 #include "Game/match/sim/match_records.h"
+#include "Game/match/sim/match_sinks.h"
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/referee.h"
 #include "Game/match/sim/squads.h"
@@ -47,6 +48,42 @@ uint64_t s_nFedAt = 0;             // the frame count when the last event went i
 uint64_t s_nLastSteps = 0;
 bool s_bInDialog = false;          // the last pass was a dialog's
 void (*s_pfnPassBefore)() = nullptr;
+
+// The match state's hash at every change of phase, taken where the phase line is shown: at the
+// same point of the change on both machines of a network match.
+std::vector<uint64_t> s_aMarks;
+int s_iMarkedPhase = -1;
+void (*s_pfnShowPhaseText)() = nullptr;
+
+void MarkPhaseAndShow()
+{
+    if (g_iPhase != s_iMarkedPhase) {
+        s_iMarkedPhase = g_iPhase;
+        s_aMarks.push_back(MatchStateHash());
+    }
+    if (s_pfnShowPhaseText)
+        s_pfnShowPhaseText();
+}
+
+// A match installs its sinks when its screen is built; the mark goes in front of the phase line's.
+void WatchPhases()
+{
+    if (g_iScreen != SCREEN_MATCH || g_MatchSinks.pfnShowPhaseText == MarkPhaseAndShow)
+        return;
+    s_pfnShowPhaseText = g_MatchSinks.pfnShowPhaseText;
+    g_MatchSinks.pfnShowPhaseText = MarkPhaseAndShow;
+}
+
+std::string MarksAnswer(size_t from)
+{
+    std::string out = "marks " + std::to_string(s_aMarks.size());
+    char buf[24];
+    for (size_t i = from; i < s_aMarks.size(); ++i) {
+        std::snprintf(buf, sizeof buf, " %016llx", static_cast<unsigned long long>(s_aMarks[i]));
+        out += buf;
+    }
+    return out;
+}
 
 void Reply(const std::string& line)
 {
@@ -242,6 +279,8 @@ std::string Handle(const std::string& line)
         char buf[96];
         std::snprintf(buf, sizeof buf, "widget %.0f %.0f %.0f %.0f", wx, wy, ww, wh);
         return buf;
+    } else if (cmd == "marks" && in >> x) {
+        return MarksAnswer(x < 0 ? 0 : static_cast<size_t>(x));
     } else if (cmd == "shot") {
         return ShotAnswer(Rest(in));
     } else {
@@ -255,6 +294,7 @@ void Poll(bool bDialogPass)
     if (s_pfnPassBefore)
         s_pfnPassBefore();
     s_bInDialog = bDialogPass;
+    WatchPhases();
     if (bDialogPass) {
         ++s_nFrames;
     } else if (GameAppExists() && g_App.m_nFrameSteps != s_nLastSteps) {
@@ -338,5 +378,8 @@ bool StartTestControlFromEnvironment()
     s_pfnPassBefore = g_pfnLoopPassHook;
     g_pfnLoopPassHook = LoopPass;
     UiSetModalPassHook(DialogPass);
+    // The offscreen video driver counts as nobody at the screen; with the line open the test is
+    // the person at the dialogs, as long as it stays connected.
+    UiSetTestUser([] { return s_iSocket >= 0; });
     return true;
 }

@@ -5,7 +5,7 @@
 // Over it the test sends the mouse and keys a player would (queued, one event a drawn frame,
 // into SDL's own event queue), and asks what a player could see: where a labelled dialog
 // widget or a screen item was drawn, the frame itself, the screen number and a hash of the
-// match state. Each request line gets one answer line.
+// match state, now and at every change of phase of a match. Each request line gets one answer line.
 //
 // KESTRANE_TEST_NET ("session-port enum-port search-address") moves the network ports and the
 // local search's broadcast for tests that must stay on the loopback network.
