@@ -21,7 +21,9 @@
 #include "engine/screens.h"
 #include "engine/core/model_instance.h"
 #include "engine/sprite.h"
+#include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/match_clock.h"
+#include "Game/match/sim/match_scene.h"
 #include "Game/match/sim/match_hash.h"
 #include "Game/match/sim/match_records.h"
 #include "Game/match/sim/match_sinks.h"
@@ -169,16 +171,17 @@ std::string Rest(std::istringstream& in)
 std::string State()
 {
     const int team = g_bIsHost ? 0 : 1;
-    char buf[512];
+    char buf[640];
     std::snprintf(buf, sizeof buf,
                   "screen=%d frames=%llu pending=%zu dialog=%d session=%d host=%d players=%ld phase=%d "
                   "match=%d clock=%d:%02d half=%d plans=%d sync=%d score=%d-%d subs=%d-%d owner=%d mine=%d "
-                  "hash=%016llx",
+                  "selected=%d aim=%d kicked=%d kickoff=%d attack_low=%d hash=%016llx",
                   g_iScreen, static_cast<unsigned long long>(s_nFrames), s_Input.size(), s_bInDialog ? 1 : 0,
                   g_bNetSessionOpen, g_bIsHost, static_cast<long>(g_lNumPlayers.load()), g_iPhase, g_iMatchState,
                   g_iClockMinutes, g_iClockSeconds, g_iHalf, (PlansNow() && IsPlanningPhase()) ? 1 : 0,
                   g_bTurnSyncPending, g_aiScore[0], g_aiScore[1], g_aiSubstitutions[0], g_aiSubstitutions[1],
-                  g_iBallOwner, team, static_cast<unsigned long long>(MatchStateHash()));
+                  g_iBallOwner, team, g_iSelectedPlayer, g_bAimMode, g_bKickOrdered, g_bKickOffPending,
+                  g_aiGoalTeam[2] == team ? 1 : 0, static_cast<unsigned long long>(MatchStateHash()));
     return buf;
 }
 
@@ -214,6 +217,15 @@ std::string WhereAnswer(int player)
     char buf[96];
     std::snprintf(buf, sizeof buf, "at %d %d %.2f %.2f", x, y, mi->m_vPos.x, mi->m_vPos.z);
     return buf;
+}
+
+// Where a point of the pitch is seen.
+std::string SpotAnswer(float x, float z)
+{
+    int sx = 0, sy = 0;
+    if (g_iScreen != SCREEN_MATCH || !WorldToScreen(x, 0.0f, z, &sx, &sy))
+        return "off";
+    return "at " + std::to_string(sx) + " " + std::to_string(sy);
 }
 
 std::string ShotAnswer(const std::string& path)
@@ -279,6 +291,11 @@ std::string Handle(const std::string& line)
         char buf[96];
         std::snprintf(buf, sizeof buf, "widget %.0f %.0f %.0f %.0f", wx, wy, ww, wh);
         return buf;
+    } else if (cmd == "spot") {
+        float px = 0, pz = 0;
+        if (!(in >> px >> pz))
+            return "error spot";
+        return SpotAnswer(px, pz);
     } else if (cmd == "marks" && in >> x) {
         return MarksAnswer(x < 0 ? 0 : static_cast<size_t>(x));
     } else if (cmd == "shot") {

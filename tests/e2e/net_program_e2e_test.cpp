@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,10 @@
 
 #include "engine/screens.h"
 #include "Game/frontend/main_menu.h"
+#include "Game/frontend/save_slots.h"
+#include "Game/frontend/squad_editor.h"
+#include "Game/match/sim/match_items.h"
+#include "Game/match/sim/match_records.h"
 #include "tests/support/driver.h"
 #include "tests/support/frame_shot.h"
 
@@ -44,6 +49,11 @@ using namespace std::chrono_literals;
 
 constexpr int GAMEMODE_NETWORK = 134;   // the game-mode menu's network match item
 constexpr auto STEP_LIMIT = 30s;        // any one step of the road
+constexpr int SETUP_MINUTES = 43;       // the network set-up screen's minutes per half
+constexpr int SETUP_START = 120;        // and its start item
+constexpr int TURNS_A_SIDE = 10;
+constexpr const char* kHostName = "Hector";
+constexpr const char* kGuestName = "Gwen";
 
 // A free port for TCP and UDP alike on the loopback network (the system's pick, let go again).
 uint16_t FreePort()
@@ -277,6 +287,18 @@ public:
         }
         return false;
     }
+    // Polls the state until pred holds or the time is up (no failure: the caller decides).
+    bool Poll(const std::function<bool(const GameState&)>& pred, std::chrono::seconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (!Failed() && Clock::now() < end) {
+            const GameState s = State();
+            if (s.ok && pred(s))
+                return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
     // Waits until everything sent went in and the frames after it were drawn.
     bool Settle(const std::string& step, int frames = 2)
     {
@@ -313,6 +335,60 @@ public:
             return false;
         Do("click " + std::to_string(r.Cx()) + " " + std::to_string(r.Cy()));
         return Settle(step);
+    }
+
+    // A dialog widget by its label, where the last frame drew it.
+    bool Widget(const std::string& label, Rect* r = nullptr)
+    {
+        std::istringstream in(Ask("widget " + label));
+        std::string word;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (!(in >> word >> x >> y >> w >> h) || word != "widget")
+            return false;
+        if (r)
+            *r = Rect{x, y, x + w, y + h};
+        return true;
+    }
+    bool ClickAt(const std::string& step, int x, int y)
+    {
+        Do("click " + std::to_string(x) + " " + std::to_string(y));
+        return Settle(step);
+    }
+    bool ClickWidget(const std::string& step, const std::string& label)
+    {
+        Rect r;
+        if (!WaitFor(step + " (\"" + label + "\" shown)", [&](const GameState&) { return Widget(label, &r); }))
+            return false;
+        return ClickAt(step, r.Cx(), r.Cy());
+    }
+    // A text field clicked, its text selected and typed over.
+    bool TypeInto(const std::string& step, const std::string& label, const std::string& text)
+    {
+        if (!ClickWidget(step, label))
+            return false;
+        Key(SDLK_a, KMOD_LCTRL);
+        Type(text);
+        return Settle(step);
+    }
+    // Where a match player (or the ball, -1) or a point of the pitch is seen.
+    bool Where(const std::string& what, int* x, int* y)
+    {
+        std::istringstream in(Ask(what));
+        std::string word;
+        return (in >> word >> *x >> *y) && word == "at";
+    }
+    // The hashes of the match state at each change of phase so far.
+    std::vector<std::string> Marks()
+    {
+        std::istringstream in(Ask("marks 0"));
+        std::string word, h;
+        size_t n = 0;
+        std::vector<std::string> out;
+        if (!(in >> word >> n) || word != "marks")
+            return out;
+        while (in >> h)
+            out.push_back(h);
+        return out;
     }
 
     void Do(const std::string& line)
@@ -367,32 +443,323 @@ private:
     GameState m_Last;
 };
 
-// A dialog's frame: the dimmed game behind it and the dialog's own panel, many colours.
-void ExpectDialogDrawn(GameProcess& g, const std::string& tag)
+
+bool Bright(int r, int g, int b) { return r > 110 && g > 110 && b > 110; }
+
+// A dialog page as its frame shows it: the dimmed game and the dialog, and every named widget
+// drawn with its text or content in its place.
+void ExpectPage(GameProcess& g, const std::string& tag, std::initializer_list<const char*> labels)
 {
     const FrameShot f = g.Shot(tag);
-    ASSERT_FALSE(f.rgba.empty()) << g.Name() << ": no frame of " << tag;
+    ASSERT_FALSE(f.rgba.empty()) << g.Why();
     EXPECT_GT(f.Colours(), 8u) << g.Name() << ": the frame of " << tag << " is blank";
+    for (const char* label : labels) {
+        Rect r;
+        if (!g.Widget(label, &r)) {
+            ADD_FAILURE() << g.Name() << ": \"" << label << "\" not drawn on " << tag;
+            continue;
+        }
+        // A field or list may be empty; everything else has its text.
+        if (label[0] != '#')
+            EXPECT_GT(f.Count(r.l, r.t, r.r, r.b, Bright), 4u)
+                << g.Name() << ": \"" << label << "\" on " << tag << " shows nothing at " << r.l << "," << r.t;
+    }
+}
+
+// A screen as its frame shows it: a picture, and the named items' text drawn where they stand
+// (light pixels of a letter's colour). A screen fades in: it shows so within a few seconds.
+void ExpectScreen(GameProcess& g, const std::string& tag, std::initializer_list<int> items)
+{
+    FrameShot f;
+    std::string missing;
+    g.Poll([&](const GameState&) {
+        f = g.Shot(tag);
+        missing.clear();
+        if (f.Colours() <= 50u)
+            missing = "the picture";
+        for (int item : items) {
+            Rect r;
+            std::string text;
+            const auto ink = [](int cr, int cg, int cb) { return std::max({cr, cg, cb}) > 150; };
+            if (!g.Sprite(item, &r, &text) || f.Count(r.l, r.t, r.r, r.b, ink) <= 10u)
+                missing += " item " + std::to_string(item) + " (\"" + text + "\")";
+        }
+        return missing.empty();
+    }, 10s);
+    ASSERT_FALSE(f.rgba.empty()) << g.Why();
+    EXPECT_EQ(missing, "") << g.Name() << ": not drawn on " << tag;
 }
 
 // Title, main menu, Play, the network match: the connect wizard's first page shows.
 void ToTheWizard(GameProcess& g)
 {
-    // The logo, then the picture: a click skips each.
+    // The logo, then the picture: a click skips each (the title also moves on by itself).
     ASSERT_TRUE(g.WaitFor("the title", [](const GameState& s) {
         return s.Screen() == SCREEN_TITLE || s.Screen() == SCREEN_MAINMENU;
     })) << g.Why();
-    for (int i = 0; i < 2 && g.State().Screen() == SCREEN_TITLE; ++i) {
-        g.Do("click 400 300");
-        g.Settle("the title skipped");
-    }
+    for (int i = 0; i < 2 && g.State().Screen() == SCREEN_TITLE; ++i)
+        g.ClickAt("the title skipped", 400, 300);
     ASSERT_TRUE(g.WaitFor("the main menu", [](const GameState& s) { return s.Screen() == SCREEN_MAINMENU; }))
         << g.Why();
+    ExpectScreen(g, "main_menu", {MAINMENU_PLAY, MAINMENU_QUIT});
     ASSERT_TRUE(g.ClickSprite("Play", MAINMENU_PLAY)) << g.Why();
     ASSERT_TRUE(g.WaitFor("the game-mode menu", [](const GameState& s) { return s.Screen() == SCREEN_GAMEMODE; }))
         << g.Why();
     ASSERT_TRUE(g.ClickSprite("network match", GAMEMODE_NETWORK)) << g.Why();
-    ASSERT_TRUE(g.WaitFor("the connect wizard", [](const GameState& s) { return s.InDialog(); })) << g.Why();
+    ASSERT_TRUE(g.WaitFor("the connect wizard", [&](const GameState& s) { return s.InDialog() && g.Widget("OK"); }))
+        << g.Why();
+}
+
+// The wizard's first page: the player's name typed, the connection type as it is.
+void NameThePlayer(GameProcess& g, const std::string& name)
+{
+    ExpectPage(g, "wizard_connections", {"Player Name:", "##name", "##connections", "OK", "Cancel"});
+    ASSERT_TRUE(g.TypeInto("the player's name", "##name", name)) << g.Why();
+    ASSERT_TRUE(g.ClickWidget("the connection chosen", "OK")) << g.Why();
+    ASSERT_TRUE(g.WaitFor("the games page", [&](const GameState&) { return g.Widget("Create"); })) << g.Why();
+    ExpectPage(g, "wizard_sessions", {"##address", "Start Search", "##games", "Join", "Create", "Cancel"});
+}
+
+void CreateTheGame(GameProcess& host, const std::string& game)
+{
+    ASSERT_TRUE(host.ClickWidget("Create", "Create")) << host.Why();
+    ASSERT_TRUE(host.WaitFor("the create page", [&](const GameState&) { return host.Widget("Game Name:"); }))
+        << host.Why();
+    ExpectPage(host, "wizard_create", {"Create Game", "Game Name:", "##game", "OK", "Cancel"});
+    ASSERT_TRUE(host.TypeInto("the game's name", "##game", game)) << host.Why();
+    ASSERT_TRUE(host.ClickWidget("the game created", "OK")) << host.Why();
+    ASSERT_TRUE(host.WaitFor("the host's stage", [&](const GameState& s) {
+        return s.InDialog() && host.Widget("Start Game");
+    })) << host.Why();
+}
+
+// The guest searches (at a typed address, or the local network when none), picks the first game
+// the list shows and joins it.
+void JoinTheGame(GameProcess& guest, const std::string& address, const std::string& game)
+{
+    if (!address.empty())
+        ASSERT_TRUE(guest.TypeInto("the host's address", "##address", address)) << guest.Why();
+    ASSERT_TRUE(guest.ClickWidget("the search started", "Start Search")) << guest.Why();
+    // A game came in when the list shows a row that is not the waiting hint.
+    ASSERT_TRUE(guest.WaitFor("the game found", [&](const GameState&) {
+        return guest.Widget("Searching...") && !guest.Widget("Looking for games...") && guest.Widget("##games");
+    })) << guest.Why();
+    ExpectPage(guest, "wizard_games_found", {"Searching...", "##games", "Join"});
+    Rect list;
+    ASSERT_TRUE(guest.Widget("##games", &list)) << guest.Why();
+    bool joined = false;
+    for (int attempt = 0; attempt < 3 && !joined && !guest.Failed(); ++attempt) {
+        guest.ClickAt("the game selected", list.l + 60, list.t + 10);
+        guest.ClickWidget("Join", "Join");
+        joined = guest.Poll([&](const GameState& s) { return s.InDialog() && guest.Widget("Ready?"); }, 10s);
+    }
+    ASSERT_TRUE(joined) << guest.Name() << ": the game \"" << game << "\" was not joined; " << guest.Why();
+}
+
+void Say(GameProcess& from, const std::string& fromName, GameProcess& to, const std::string& text)
+{
+    ASSERT_TRUE(from.TypeInto("a chat line typed", "##say", text)) << from.Why();
+    ASSERT_TRUE(from.ClickWidget("the chat line sent", "Send")) << from.Why();
+    const std::string line = "<" + fromName + "> " + text;
+    ASSERT_TRUE(to.WaitFor("the chat line \"" + line + "\" seen", [&](const GameState&) { return to.Widget(line); }))
+        << to.Why();
+}
+
+// Both in the stage: each says something, each ticks his ready box, the host starts.
+void ThroughTheStage(GameProcess& host, GameProcess& guest)
+{
+    ASSERT_TRUE(host.WaitFor("the guest in the host's stage", [&](const GameState&) { return host.Widget(kGuestName); }))
+        << host.Why();
+    ExpectPage(host, "stage_host", {"Ready?", "##ready0", "##ready1", "##chat", "##say", "Send",
+                                    "Start Game", "Cancel", kGuestName});
+    ExpectPage(guest, "stage_guest", {"Ready?", "##ready0", "##ready1", "##chat", "##say", "Send", "Cancel"});
+    Say(host, kHostName, guest, "hello from the host");
+    Say(guest, kGuestName, host, "hello from the guest");
+    ASSERT_TRUE(host.ClickWidget("the host ready", "##ready0")) << host.Why();
+    ASSERT_TRUE(guest.ClickWidget("the guest ready", "##ready1")) << guest.Why();
+    ExpectPage(host, "stage_both_ready", {"Start Game", "<Gwen> hello from the guest"});
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started && !host.Failed(); ++attempt) {
+        host.ClickWidget("Start Game", "Start Game");
+        started = host.Poll([](const GameState& s) { return !s.InDialog() && s.Screen() == SCREEN_NETSETUP; }, 5s);
+    }
+    ASSERT_TRUE(started) << host.Name() << ": Start Game never closed the stage; " << host.Why();
+    ASSERT_TRUE(guest.WaitFor("the guest's set-up screen", [](const GameState& s) {
+        return !s.InDialog() && s.Screen() == SCREEN_NETSETUP && s.Int("session") == 1;
+    })) << guest.Why();
+}
+
+// The host changes the minutes per half, the guest sees the change and says he is ready, the
+// host starts once the guest's ready came in.
+void ThroughTheSetUp(GameProcess& host, GameProcess& guest)
+{
+    ExpectScreen(host, "setup_host", {SETUP_MINUTES, SETUP_START});
+    Rect r;
+    std::string before, after, seen;
+    ASSERT_TRUE(host.Sprite(SETUP_MINUTES, &r, &before)) << host.Why();
+    ASSERT_TRUE(host.ClickSprite("the minutes changed", SETUP_MINUTES)) << host.Why();
+    ASSERT_TRUE(host.WaitFor("the host's new minutes", [&](const GameState&) {
+        return host.Sprite(SETUP_MINUTES, &r, &after) && after != before;
+    })) << host.Why();
+    ASSERT_TRUE(guest.WaitFor("the host's minutes seen by the guest", [&](const GameState&) {
+        return guest.Sprite(SETUP_MINUTES, &r, &seen) && seen == after;
+    })) << guest.Why() << " (the host shows \"" << after << "\", the guest \"" << seen << "\")";
+    ExpectScreen(guest, "setup_guest", {SETUP_MINUTES, SETUP_START});
+    ASSERT_TRUE(guest.ClickSprite("the guest starts", SETUP_START)) << guest.Why();
+    std::string start;
+    ASSERT_TRUE(host.WaitFor("the guest's ready seen", [&](const GameState&) {
+        return host.Sprite(SETUP_START, &r, &start) && start == "START MATCH";
+    })) << host.Why();
+    ASSERT_TRUE(host.ClickSprite("the host starts", SETUP_START)) << host.Why();
+    for (GameProcess* g : {&host, &guest})
+        ASSERT_TRUE(g->WaitFor("the squad editor", [](const GameState& s) { return s.Screen() == SCREEN_SQUAD; }))
+            << g->Why();
+}
+
+// The guest goes on from his squad at once and waits; the host meanwhile visits the Save Team
+// screen, comes back and goes on once the guest's squad is in. Both load the match.
+void ThroughTheSquads(GameProcess& host, GameProcess& guest)
+{
+    ExpectScreen(host, "squad_host", {SQUAD_SAVE_TEAM});
+    ExpectScreen(guest, "squad_guest", {SQUAD_CONTINUE, SQUAD_SAVE_TEAM});
+    ASSERT_TRUE(guest.ClickSprite("the guest's squad done", SQUAD_CONTINUE)) << guest.Why();
+    ASSERT_TRUE(host.ClickSprite("Save Team", SQUAD_SAVE_TEAM)) << host.Why();
+    ASSERT_TRUE(host.WaitFor("the Save Team screen", [](const GameState& s) { return s.Screen() == SCREEN_SAVETEAM; }))
+        << host.Why();
+    ExpectScreen(host, "save_team", {SLOT_ITEM_BACK});
+    ASSERT_TRUE(host.ClickSprite("back to the squad", SLOT_ITEM_BACK)) << host.Why();
+    ASSERT_TRUE(host.WaitFor("the squad again", [](const GameState& s) { return s.Screen() == SCREEN_SQUAD; }))
+        << host.Why();
+    ASSERT_TRUE(host.ClickSprite("the host's squad done", SQUAD_CONTINUE)) << host.Why();
+    for (GameProcess* g : {&host, &guest}) {
+        ASSERT_TRUE(g->WaitFor("the match", [](const GameState& s) { return s.Screen() == SCREEN_MATCH; }, 60s))
+            << g->Why();
+    }
+}
+
+// One side's turn as its player plays it: now and then a pass or a shot by the ball's owner
+// (clicked once to select, again to aim, then the mate or the goal clicked), then Space.
+struct Side {
+    GameProcess* g;
+    int first;        // the side's first player
+    int turns = 0, passes = 0, shots = 0;
+    std::string lastTurn;
+};
+
+bool ClickPlayer(GameProcess& g, int player, const std::string& step)
+{
+    int x = 0, y = 0;
+    return g.Where("where " + std::to_string(player), &x, &y) && g.ClickAt(step, x, y);
+}
+
+// The owner aimed: clicked until the aim shows (a first click selects him).
+bool Aim(GameProcess& g, int owner)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (g.State().Int("aim") == 1)
+            return true;
+        if (!ClickPlayer(g, owner, "the owner clicked"))
+            return false;
+    }
+    return g.State().Int("aim") == 1;
+}
+
+void PlayTurn(Side& side, const GameState& s)
+{
+    GameProcess& g = *side.g;
+    const int owner = s.Int("owner") - 1;
+    const bool ours = owner >= side.first && owner < side.first + MATCH_PLAYERS / 2;
+    if (ours && s.Int("kickoff") == 0 && Aim(g, owner)) {
+        int x = 0, y = 0;
+        if (side.passes <= side.shots) {
+            // The mate nearest on the screen who is in view.
+            for (int p = side.first; p < side.first + MATCH_PLAYERS / 2; ++p) {
+                if (p != owner && g.Where("where " + std::to_string(p), &x, &y)) {
+                    g.ClickAt("a pass aimed", x, y);
+                    break;
+                }
+            }
+        } else {
+            const float goal = s.Int("attack_low") ? PITCH_GOAL_LINE_LOW_X + 0.5f : PITCH_GOAL_LINE_HIGH_X - 0.5f;
+            char spot[64];
+            std::snprintf(spot, sizeof spot, "spot %.2f %.2f", goal, PITCH_CENTRE_Z);
+            if (g.Where(spot, &x, &y))
+                g.ClickAt("a shot aimed", x, y);
+        }
+        if (g.State().Int("kicked") == 1)
+            (side.passes <= side.shots ? side.passes : side.shots)++;
+    }
+    g.Key(SDLK_SPACE);
+    g.Settle("the turn ended");
+    ++side.turns;
+}
+
+// Both sides plan their turns until each has ended enough of them; on the way the host types a
+// chat line (F7) the guest's screen shows, and opens the device dialog (Ctrl+F2) while the guest
+// ends a turn.
+void PlayTheMatch(GameProcess& host, GameProcess& guest)
+{
+    ExpectScreen(host, "kick_off_host", {ITEM_END_TURN_CAPTION});
+    ExpectScreen(guest, "kick_off_guest", {ITEM_END_TURN_CAPTION});
+    Side sides[2] = {{&host, 0}, {&guest, MATCH_PLAYERS / 2}};
+    bool chatted = false, deviceDialog = false;
+    const auto end = Clock::now() + 120s;
+    while (sides[0].turns < TURNS_A_SIDE || sides[1].turns < TURNS_A_SIDE) {
+        ASSERT_LT(Clock::now(), end) << "the match did not get through " << TURNS_A_SIDE << " turns a side: host "
+                                     << sides[0].turns << ", guest " << sides[1].turns;
+        for (Side& side : sides) {
+            GameProcess& g = *side.g;
+            const GameState s = g.State();
+            ASSERT_FALSE(g.Failed()) << g.Why();
+            ASSERT_EQ(s.Screen(), SCREEN_MATCH) << g.Name() << " left the match";
+            if (s.Int("plans") != 1 || s.Int("sync") != 0 || s.InDialog())
+                continue;
+            const std::string turn = s.Str("clock") + "/" + s.Str("half") + "/" + s.Str("phase");
+            if (turn == side.lastTurn) {
+                // Our end of the turn went out while the other side was busy: ask again.
+                g.Key(SDLK_SPACE);
+                g.Settle("the end of the turn asked again");
+                continue;
+            }
+            side.lastTurn = turn;
+            if (&side == &sides[0] && !chatted && side.turns == 2) {
+                g.Key(SDLK_F7);
+                g.Type("well played");
+                g.Key(SDLK_RETURN);
+                Rect r;
+                std::string line;
+                ASSERT_TRUE(guest.WaitFor("the host's chat line on the guest's screen", [&](const GameState&) {
+                    return guest.Sprite(ITEM_CHAT_LINE, &r, &line) && line.find("well played") != std::string::npos;
+                })) << guest.Why() << " (the line shows \"" << line << "\")";
+                ExpectScreen(guest, "chat_line_guest", {ITEM_CHAT_LINE});
+                chatted = true;
+            }
+            if (&side == &sides[1] && !deviceDialog && side.turns == 4) {
+                // The host opens the device dialog while the guest plans and ends his turn.
+                host.Key(SDLK_F2, KMOD_LCTRL);
+                ASSERT_TRUE(host.WaitFor("the device dialog", [&](const GameState& t) { return t.InDialog() && host.Widget("Cancel"); }))
+                    << host.Why();
+                ExpectPage(host, "device_dialog", {"OK", "Cancel"});
+                PlayTurn(side, s);
+                ASSERT_TRUE(host.ClickWidget("the device dialog closed", "Cancel")) << host.Why();
+                ASSERT_TRUE(host.WaitFor("the match again", [](const GameState& t) { return !t.InDialog(); })) << host.Why();
+                deviceDialog = true;
+                continue;
+            }
+            PlayTurn(side, s);
+        }
+    }
+    EXPECT_TRUE(chatted);
+    EXPECT_TRUE(deviceDialog);
+    for (const Side& side : sides)
+        EXPECT_GT(side.passes + side.shots, 0) << side.g->Name() << " never kicked";
+    ExpectScreen(host, "match_host", {ITEM_END_TURN_CAPTION});
+    // Every change of phase so far: the same state on both machines.
+    const std::vector<std::string> h = host.Marks(), g = guest.Marks();
+    const size_t n = std::min(h.size(), g.size());
+    EXPECT_GE(n, static_cast<size_t>(2 * TURNS_A_SIDE));
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(h[i], g[i]) << "the match states differ at change of phase " << i << " of " << n;
 }
 
 class NetProgram : public ::testing::Test {
@@ -405,20 +772,69 @@ protected:
         const uint16_t session = FreePort(), enumPort = FreePort();
         ASSERT_TRUE(session && enumPort && session != enumPort) << "no free loopback ports";
         m_Net = std::to_string(session) + " " + std::to_string(enumPort) + " 127.255.255.255";
+        ASSERT_TRUE(m_Host.Start(m_Net, m_ShotDir)) << m_Host.Why();
+        ASSERT_TRUE(m_Guest.Start(m_Net, m_ShotDir)) << m_Guest.Why();
+    }
+    // Both programs to their stage, the guest finding the game at `address` (empty: by search).
+    void IntoTheStage(const std::string& address)
+    {
+        ToTheWizard(m_Host);
+        ToTheWizard(m_Guest);
+        NameThePlayer(m_Host, kHostName);
+        NameThePlayer(m_Guest, kGuestName);
+        CreateTheGame(m_Host, "Two Programs");
+        JoinTheGame(m_Guest, address, "Two Programs");
     }
     fs::path m_ShotDir;
     std::string m_Net;
+    GameProcess m_Host{"host"}, m_Guest{"guest"};
 };
 
 }  // namespace
 
-TEST_F(NetProgram, BothProgramsReachTheConnectWizardFromTheirMenus)
+TEST_F(NetProgram, AGuestWhoFoundTheGameByLocalSearchChatsInTheStageAndLeavesIt)
 {
-    GameProcess host("host"), guest("guest");
-    ASSERT_TRUE(host.Start(m_Net, m_ShotDir)) << host.Why();
-    ASSERT_TRUE(guest.Start(m_Net, m_ShotDir)) << guest.Why();
-    ToTheWizard(host);
-    ToTheWizard(guest);
-    ExpectDialogDrawn(host, "wizard_connections");
-    ExpectDialogDrawn(guest, "wizard_connections");
+    IntoTheStage("");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(m_Host.WaitFor("the guest in the host's stage", [&](const GameState&) { return m_Host.Widget(kGuestName); }))
+        << m_Host.Why();
+    Say(m_Guest, kGuestName, m_Host, "found you");
+    ASSERT_TRUE(m_Guest.ClickWidget("the guest leaves the stage", "Cancel")) << m_Guest.Why();
+    // The host's second slot is open again.
+    ASSERT_TRUE(m_Host.WaitFor("the guest gone from the stage", [&](const GameState&) {
+        return !m_Host.Widget(kGuestName) && m_Host.Widget("Open");
+    })) << m_Host.Why();
+    ExpectPage(m_Host, "stage_guest_left", {"Open", "Start Game"});
+}
+
+TEST_F(NetProgram, TwoProgramsPlayANetworkMatchThroughTheirOwnDialogs)
+{
+    IntoTheStage("127.0.0.1");
+    if (HasFatalFailure())
+        return;
+    ThroughTheStage(m_Host, m_Guest);
+    if (HasFatalFailure())
+        return;
+    ThroughTheSetUp(m_Host, m_Guest);
+    if (HasFatalFailure())
+        return;
+    ThroughTheSquads(m_Host, m_Guest);
+    if (HasFatalFailure())
+        return;
+    PlayTheMatch(m_Host, m_Guest);
+    if (HasFatalFailure())
+        return;
+    // The guest leaves with Alt+X: his program ends in order, the host is told.
+    m_Guest.Key(SDLK_x, KMOD_LALT);
+    const auto end = Clock::now() + STEP_LIMIT;
+    while (!m_Guest.Exited() && Clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(m_Guest.Exited()) << "the guest's program did not end after Alt+X";
+    EXPECT_EQ(m_Guest.ExitCode(), 0);
+    Rect r;
+    ASSERT_TRUE(m_Host.WaitFor("the guest's leaving shown", [&](const GameState&) { return m_Host.Sprite(ITEM_PEER_LEFT, &r); }))
+        << m_Host.Why();
+    ExpectScreen(m_Host, "guest_left", {ITEM_PEER_LEFT});
+    EXPECT_FALSE(m_Host.Widget("Unexpected error encountered"));
 }
