@@ -371,11 +371,18 @@ public:
         return Settle(step);
     }
     // Where a match player (or the ball, -1) or a point of the pitch is seen.
-    bool Where(const std::string& what, int* x, int* y)
+    bool Where(const std::string& what, int* x, int* y, float* wx = nullptr, float* wz = nullptr)
     {
         std::istringstream in(Ask(what));
         std::string word;
-        return (in >> word >> *x >> *y) && word == "at";
+        float a = 0, b = 0;
+        if (!(in >> word >> *x >> *y) || word != "at")
+            return false;
+        if (wx && wz && (in >> a >> b)) {
+            *wx = a;
+            *wz = b;
+        }
+        return true;
     }
     // The hashes of the match state at each change of phase so far.
     std::vector<std::string> Marks()
@@ -643,6 +650,7 @@ struct Side {
     GameProcess* g;
     int first;        // the side's first player
     int turns = 0, passes = 0, shots = 0;
+    bool substituted = false;
     std::string lastTurn;
 };
 
@@ -664,30 +672,81 @@ bool Aim(GameProcess& g, int owner)
     return g.State().Int("aim") == 1;
 }
 
+// A loose ball: the side's player nearest to it (of those in view) sent to where it lies.
+void RunToTheBall(GameProcess& g, int first)
+{
+    int bx = 0, by = 0, x = 0, y = 0;
+    float wx = 0, wz = 0, px = 0, pz = 0;
+    if (!g.Where("where -1", &bx, &by, &wx, &wz))
+        return;
+    int best = -1;
+    float bestDist = 1e9f;
+    for (int p = first; p < first + MATCH_PLAYERS / 2; ++p) {
+        if (!g.Where("where " + std::to_string(p), &x, &y, &px, &pz))
+            continue;
+        const float d = (px - wx) * (px - wx) + (pz - wz) * (pz - wz);
+        if (d < bestDist) {
+            bestDist = d;
+            best = p;
+        }
+    }
+    if (best >= 0 && ClickPlayer(g, best, "the runner chosen"))
+        g.ClickAt("his run to the ball", bx, by + 3);
+}
+
 void PlayTurn(Side& side, const GameState& s)
 {
     GameProcess& g = *side.g;
+    // At a restart the bench may be used: one substitution a side, through the button and the
+    // bench panel's Substitute.
+    Rect sub;
+    bool clickable = false;
+    if (!side.substituted && g.Sprite(ITEM_SUB_BUTTON_PICTURE, &sub, nullptr, &clickable) && clickable) {
+        g.ClickAt("the bench opened", sub.Cx(), sub.Cy());
+        Rect bench;
+        if (g.Poll([&](const GameState&) { return g.Sprite(ITEM_BENCH_SUBSTITUTE, &bench, nullptr, &clickable) && clickable; }, 5s)) {
+            g.ClickAt("a player substituted", bench.Cx(), bench.Cy());
+            side.substituted = true;
+        } else {
+            ADD_FAILURE() << g.Name() << ": the bench panel did not open";
+        }
+    }
     const int owner = s.Int("owner") - 1;
     const bool ours = owner >= side.first && owner < side.first + MATCH_PLAYERS / 2;
+    if (owner < 0)
+        RunToTheBall(g, side.first);
     if (ours && s.Int("kickoff") == 0 && Aim(g, owner)) {
         int x = 0, y = 0;
-        if (side.passes <= side.shots) {
-            // The mate nearest on the screen who is in view.
+        bool shot = false;
+        if (side.passes > side.shots) {
+            // A shot when the goal is in view: the mouth of the goal clicked once the aim says
+            // it is on the goal.
+            const float goal = s.Int("attack_low") ? (GOAL_BOX_LOW_MIN_X + GOAL_BOX_LOW_MAX_X) / 2
+                                                   : (GOAL_BOX_HIGH_MIN_X + GOAL_BOX_HIGH_MAX_X) / 2;
+            char spot[64];
+            std::snprintf(spot, sizeof spot, "spot %.2f %.2f", goal, PITCH_CENTRE_Z);
+            if (g.Where(spot, &x, &y)) {
+                g.Do("move " + std::to_string(x) + " " + std::to_string(y));
+                g.Settle("the goal aimed at");
+                if (g.State().Int("aim_goal") != 0) {
+                    g.ClickAt("a shot aimed", x, y);
+                    shot = g.State().Int("kicked") == 1;
+                }
+            }
+        }
+        if (shot) {
+            ++side.shots;
+        } else {
+            // A pass to the first mate in view.
             for (int p = side.first; p < side.first + MATCH_PLAYERS / 2; ++p) {
                 if (p != owner && g.Where("where " + std::to_string(p), &x, &y)) {
                     g.ClickAt("a pass aimed", x, y);
                     break;
                 }
             }
-        } else {
-            const float goal = s.Int("attack_low") ? PITCH_GOAL_LINE_LOW_X + 0.5f : PITCH_GOAL_LINE_HIGH_X - 0.5f;
-            char spot[64];
-            std::snprintf(spot, sizeof spot, "spot %.2f %.2f", goal, PITCH_CENTRE_Z);
-            if (g.Where(spot, &x, &y))
-                g.ClickAt("a shot aimed", x, y);
+            if (g.State().Int("kicked") == 1)
+                ++side.passes;
         }
-        if (g.State().Int("kicked") == 1)
-            (side.passes <= side.shots ? side.passes : side.shots)++;
     }
     g.Key(SDLK_SPACE);
     g.Settle("the turn ended");
@@ -700,13 +759,22 @@ void PlayTurn(Side& side, const GameState& s)
 void PlayTheMatch(GameProcess& host, GameProcess& guest)
 {
     ExpectScreen(host, "kick_off_host", {ITEM_END_TURN_CAPTION});
-    ExpectScreen(guest, "kick_off_guest", {ITEM_END_TURN_CAPTION});
+    ExpectScreen(guest, "kick_off_guest", {ITEM_PHASE_LINE});
     Side sides[2] = {{&host, 0}, {&guest, MATCH_PLAYERS / 2}};
     bool chatted = false, deviceDialog = false;
-    const auto end = Clock::now() + 120s;
-    while (sides[0].turns < TURNS_A_SIDE || sides[1].turns < TURNS_A_SIDE) {
-        ASSERT_LT(Clock::now(), end) << "the match did not get through " << TURNS_A_SIDE << " turns a side: host "
-                                     << sides[0].turns << ", guest " << sides[1].turns;
+    const auto end = Clock::now() + 90s;
+    // Enough turns, and among them a pass (a shot when a goal comes in view, a substitution when
+    // a restart offers the bench).
+    const auto done = [&] {
+        return sides[0].turns >= TURNS_A_SIDE && sides[1].turns >= TURNS_A_SIDE &&
+               sides[0].passes + sides[1].passes > 0;
+    };
+    while (!done()) {
+        ASSERT_LT(Clock::now(), end) << "the match did not get through " << TURNS_A_SIDE << " turns a side with a "
+                                     << "pass: host " << sides[0].turns << " turns, "
+                                     << sides[0].passes << " passes, " << sides[0].shots << " shots; guest "
+                                     << sides[1].turns << ", " << sides[1].passes << ", " << sides[1].shots
+                                     << "\nhost: " << host.Ask("state") << "\nguest: " << guest.Ask("state");
         for (Side& side : sides) {
             GameProcess& g = *side.g;
             const GameState s = g.State();
@@ -751,8 +819,11 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
     }
     EXPECT_TRUE(chatted);
     EXPECT_TRUE(deviceDialog);
-    for (const Side& side : sides)
-        EXPECT_GT(side.passes + side.shots, 0) << side.g->Name() << " never kicked";
+    // The substitutions made are the same on both machines.
+    const std::string subs = host.State().Str("subs");
+    EXPECT_EQ(subs, guest.State().Str("subs"));
+    std::printf("%d and %d turns, passes %d and %d, shots %d and %d, substitutions %s\n", sides[0].turns,
+                sides[1].turns, sides[0].passes, sides[1].passes, sides[0].shots, sides[1].shots, subs.c_str());
     ExpectScreen(host, "match_host", {ITEM_END_TURN_CAPTION});
     // Every change of phase so far: the same state on both machines.
     const std::vector<std::string> h = host.Marks(), g = guest.Marks();
@@ -760,6 +831,7 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
     EXPECT_GE(n, static_cast<size_t>(2 * TURNS_A_SIDE));
     for (size_t i = 0; i < n; ++i)
         ASSERT_EQ(h[i], g[i]) << "the match states differ at change of phase " << i << " of " << n;
+    std::printf("%zu changes of phase with the same state on both machines\n", n);
 }
 
 class NetProgram : public ::testing::Test {
