@@ -32,6 +32,8 @@ public:
     bool Done() const { return m_iNext >= m_aSteps.size(); }
     // The step it waits at, for a failing test's message.
     std::string Waiting() const;
+    // A dialog ran on too long (no step left, or one waited for in vain) and was given up on.
+    bool GaveUp() const { return m_bGaveUp; }
 
 private:
     struct Step {
@@ -47,6 +49,8 @@ private:
     size_t m_iNext = 0;
     int m_iSettle = 0;  // passes left for the dialog to take the last step's input
     int m_iIdle = 0;    // passes with every step taken
+    int m_iWaited = 0;  // passes the current step has waited
+    bool m_bGaveUp = false;
 };
 
 // The centre of a widget the last frame drew.
