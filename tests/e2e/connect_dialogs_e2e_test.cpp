@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "common/netconnect/connect_results.h"
+#include "common/netconnect/netconnect.h"
 #include "engine/app.h"
 #include "engine/interface_items.h"
 #include "engine/screens.h"
@@ -47,16 +49,19 @@ int Bright(const std::vector<uint8_t>& f, float x0, float y0, float w, float h)
     return n;
 }
 
-// The guest's machine: a second session of its own with a staging area whose view only drains
-// its events and says its lines, until its stage ends.
-struct GuestView : INetStageView {
+// The other machine's staging area: a view that only drains its events and says its lines (as
+// the guest), until its stage ends.
+struct OtherView : INetStageView {
     int linesToSay = 0;
+    std::atomic<bool> close{false};   // its player presses Esc
     void RunStageDialog(CNetStage& s) override
     {
         const auto end = std::chrono::steady_clock::now() + 20s;
         int said = 0;
         while (!s.Quitting() && std::chrono::steady_clock::now() < end) {
             s.PumpEvents();
+            if (close)
+                s.OnClose();
             if (said < linesToSay && s.LocalSlot() == 1) {
                 s.m_strChatEdit = "line " + std::to_string(said++);
                 s.OnSend();
@@ -185,7 +190,7 @@ TEST_F(ConnectDialogs, TheWizardsPagesBoxesAndTheStagingArea)
 TEST_F(ConnectDialogs, TheHostRejectsAGuestAfterItsQuestion)
 {
     CNetStage guestStage("Quendrix: MultiMachine Setup");
-    GuestView guestView;
+    OtherView guestView;
     guestView.linesToSay = 60;
     knet::Peer* guest = nullptr;
     std::thread guestThread;
@@ -240,4 +245,52 @@ TEST_F(ConnectDialogs, TheHostRejectsAGuestAfterItsQuestion)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You were dropped from the game."}) << "the guest's, off the screen";
     ASSERT_FALSE(question.empty());
     EXPECT_GT(Bright(question, 190, 250, 420, 100), 60) << "the question and its buttons";
+}
+
+// Another machine hosts a game on loopback; the wizard searches that address, and a double click
+// on the game's row joins it. (The other machine's staging area here gives this one no slot, so
+// this one's stays hidden; the person gives up on it as by the close box, ending the attempt.)
+TEST_F(ConnectDialogs, ADoubleClickOnAFoundGameJoinsIt)
+{
+    CNetStage hostStage("Quendrix: MultiMachine Setup");
+    OtherView hostView;
+    knet::PeerConfig cfg;
+    cfg.app = g_guidApplication;
+    knet::Peer host(cfg, [&hostStage](const knet::Event& ev) { hostStage.OnNetMessage(ev); });
+    hostStage.AttachPeer(&host);
+    hostStage.SetView(&hostView);
+    ASSERT_EQ(host.Host("Other Game", "Host", 2, "127.0.0.1", 0, 0), knet::NET_OK);
+    std::thread hostThread([&] { hostStage.RunStage("Host", true); });
+    g_wNetEnumPort = host.EnumPort();   // where the other machine answers searches
+
+    std::string row;
+    bool joinedTheHost = false;
+    DialogUser user(d);
+    user.WaitFor("##name")
+        .TypeInto("##name", "Visitor")
+        .Click("OK")
+        .WaitFor("Start Search")
+        .TypeInto("##address", "127.0.0.1")
+        .Click("Start Search")
+        .WaitUntil([&] {
+            if (!g_pNetConnect)
+                return false;
+            for (const std::string& line : g_pNetConnect->m_aGameLines)
+                if (line.rfind("Other Game (", 0) == 0)
+                    row = line;
+            return !row.empty() && UiFindWidget(row.c_str(), nullptr, nullptr, nullptr, nullptr);
+        })
+        .DoubleClick([&] { return row; })
+        .WaitUntil([&] {
+            knet::PlayerInfo info;
+            joinedTheHost = g_pPeer && host.GetPlayerInfo(g_pPeer->LocalPlayer(), &info) && info.name == "Visitor";
+            return joinedTheHost;
+        });
+    ClickNetworkEntry();
+    EXPECT_TRUE(user.Done()) << "waiting at: " << user.Waiting();
+    EXPECT_TRUE(joinedTheHost) << "the double click joined the game of its row";
+    EXPECT_EQ(g_iScreen, SCREEN_MAINMENU);
+    hostView.close = true;
+    hostThread.join();
+    EXPECT_TRUE(BoxTexts().empty());
 }

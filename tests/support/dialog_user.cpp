@@ -35,11 +35,11 @@ DialogUser& DialogUser::Add(std::string what, std::function<bool()> act)
     return *this;
 }
 
-DialogUser& DialogUser::ClickTimes(const std::string& label, int times)
+DialogUser& DialogUser::ClickTimes(std::function<std::string()> label, int times)
 {
-    return Add((times > 1 ? "double-click " : "click ") + label, [this, label, times] {
+    return Add(times > 1 ? "double-click" : "click", [this, label, times] {
         int x = 0, y = 0;
-        if (!WidgetCentre(label, &x, &y))
+        if (!WidgetCentre(label(), &x, &y))
             return false;
         for (int i = 0; i < times; ++i)
             m_Driver.Click(x, y);
@@ -47,8 +47,21 @@ DialogUser& DialogUser::ClickTimes(const std::string& label, int times)
     });
 }
 
-DialogUser& DialogUser::Click(const std::string& label) { return ClickTimes(label, 1); }
-DialogUser& DialogUser::DoubleClick(const std::string& label) { return ClickTimes(label, 2); }
+DialogUser& DialogUser::Click(const std::string& label)
+{
+    ClickTimes([label] { return label; }, 1);
+    m_aSteps.back().what += " " + label;
+    return *this;
+}
+
+DialogUser& DialogUser::DoubleClick(const std::string& label)
+{
+    ClickTimes([label] { return label; }, 2);
+    m_aSteps.back().what += " " + label;
+    return *this;
+}
+
+DialogUser& DialogUser::DoubleClick(std::function<std::string()> label) { return ClickTimes(std::move(label), 2); }
 
 DialogUser& DialogUser::TypeInto(const std::string& label, const std::string& text)
 {

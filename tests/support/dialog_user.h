@@ -19,6 +19,8 @@ public:
     // Steps, in order. A step that aims at a widget waits until a frame draws it.
     DialogUser& Click(const std::string& label);
     DialogUser& DoubleClick(const std::string& label);
+    // The same at a label known only when the step comes (a row with a measured time in it).
+    DialogUser& DoubleClick(std::function<std::string()> label);
     // Clicks the field, selects what it holds and types the text over it.
     DialogUser& TypeInto(const std::string& label, const std::string& text);
     DialogUser& Key(SDL_Keycode key, uint16_t mod = 0);
@@ -41,7 +43,7 @@ private:
         std::function<bool()> act;  // true once taken
     };
     DialogUser& Add(std::string what, std::function<bool()> act);
-    DialogUser& ClickTimes(const std::string& label, int times);
+    DialogUser& ClickTimes(std::function<std::string()> label, int times);
     bool Pass();
 
     GameDriver& m_Driver;
