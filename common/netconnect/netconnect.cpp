@@ -168,7 +168,7 @@ void CNetConnect::SessionsDlgOpen()
 void CNetConnect::ShowGamesListHint()
 {
     m_aGameLines = {m_bSearching ? HINT_SEARCHING : HINT_IDLE};
-    m_aGameLineKey = {std::string()};
+    m_aGameLineGame = {0};
     m_iGameSel = 0;
     m_bJoinEnabled = false;
 }
@@ -231,17 +231,17 @@ void CNetConnect::SessionsDlgDisplayEnumList()
     if (!m_bHostListChanged)
         return;
     m_bHostListChanged = false;
-    const std::string selectedKey = SelectedGameKey();
+    const uint32_t selected = SelectedGame();
     m_aGameLines.clear();
-    m_aGameLineKey.clear();
+    m_aGameLineGame.clear();
     int select = 0;
     for (size_t i = 0; i < m_HostList.size(); ++i) {
         if (!m_HostList[i].m_bValid)
             continue;
-        if (!selectedKey.empty() && HostKey(m_HostList[i].host) == selectedKey)
+        if (selected != 0 && m_HostList[i].m_dwGame == selected)
             select = static_cast<int>(m_aGameLines.size());
         m_aGameLines.push_back(m_HostList[i].m_szDisplay);
-        m_aGameLineKey.push_back(HostKey(m_HostList[i].host));
+        m_aGameLineGame.push_back(m_HostList[i].m_dwGame);
     }
     if (m_aGameLines.empty()) {
         ShowGamesListHint();
@@ -251,10 +251,9 @@ void CNetConnect::SessionsDlgDisplayEnumList()
     m_iGameSel = select;
 }
 
-std::string CNetConnect::SelectedGameKey() const
+uint32_t CNetConnect::SelectedGame() const
 {
-    return m_iGameSel >= 0 && m_iGameSel < static_cast<int>(m_aGameLineKey.size()) ? m_aGameLineKey[m_iGameSel]
-                                                                                 : std::string();
+    return m_iGameSel >= 0 && m_iGameSel < static_cast<int>(m_aGameLineGame.size()) ? m_aGameLineGame[m_iGameSel] : 0;
 }
 
 void CNetConnect::SessionsDlgTimer1(uint32_t nowMs)
@@ -291,6 +290,8 @@ void CNetConnect::OnHostFound(const knet::HostFound& h)
             m_HostList.insert(m_HostList.begin(), NetHostEntry{});
             entry = &m_HostList.front();
         }
+        // A new game, also in a place another had: a selection of that other is not this one.
+        entry->m_dwGame = ++m_dwLastGame != 0 ? m_dwLastGame : ++m_dwLastGame;
     }
     entry->host = h;
     entry->m_dwLastSeen = g_pfnNetConnectClock();
@@ -309,9 +310,9 @@ void CNetConnect::SessionsDlgJoinGame()
     uint16_t port = 0;
     {
         std::lock_guard<std::mutex> lock(m_csHostList);
-        const std::string key = SelectedGameKey();
+        const uint32_t game = SelectedGame();
         for (const NetHostEntry& e : m_HostList)
-            if (e.m_bValid && !key.empty() && HostKey(e.host) == key) {
+            if (e.m_bValid && game != 0 && e.m_dwGame == game) {
                 address = e.host.address;
                 port = e.host.desc.port;
             }

@@ -73,12 +73,20 @@ void UiEndGroup();
 void UiSameLine(float offset = 0.0f);
 // Places the next buttons (count of them, on one line) at the dialog's bottom right.
 void UiButtonRow(int buttons);
-// True when pressed (also by Enter for the default button, Esc for the cancel button).
+// True when pressed (also by Enter for the default button, Esc for the cancel button, as in a
+// text field of the dialog too).
 bool UiButton(const char* label, bool isDefault = false, bool isCancel = false, bool enabled = true);
 // A drop-down list; true when the selection changed.
 bool UiComboBox(const char* label, const std::vector<std::string>& items, int* selected, bool enabled = true);
-// A list box of rows visible at once; true when the selection changed.
-bool UiListBox(const char* label, const std::vector<std::string>& items, int* selected, int rows, bool enabled = true);
+// A list box of rows visible at once; true when the selection changed. A double click on a row
+// selects it and sets *activated (when given).
+bool UiListBox(const char* label, const std::vector<std::string>& items, int* selected, int rows, bool enabled = true,
+               bool* activated = nullptr);
+// A list of lines to read (no selection) that scrolls to its newest, last line whenever one comes.
+void UiLogList(const char* label, const std::vector<std::string>& lines, int rows);
+// Esc pressed this frame, for a dialog whose Esc is not one of its buttons (an open drop-down
+// takes it first).
+bool UiEscapePressed();
 bool UiRadioButton(const char* label, bool active, bool enabled = true);
 bool UiCheckBox(const char* label, bool* value, bool enabled = true);
 // A one-line text field over buf (size bytes with its terminator); true when it changed.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <thread>
 
 #include "platform/gfx/resources.h"
 #include "platform/ui/ui.h"
@@ -19,6 +20,7 @@
 namespace {
 
 GfxDevice* g_pUiDevice = nullptr;
+std::thread::id g_DeviceThread;  // the thread that handed the device over: the one that draws
 void (*g_pfnModalPassHook)() = nullptr;
 ImGuiContext* g_pUiContext = nullptr;
 GfxDevice* g_pTexturesOf = nullptr;  // the device the textures below belong to
@@ -29,7 +31,7 @@ bool g_bHaveBackdrop = false;
 std::function<bool()> g_TestUser;  // a test's person at the dialogs
 int g_iFrameDepth = 0;             // > 0 while a view builds its frame
 // Passes a dialog may run for a test's user before it counts as given up.
-constexpr int kTestUserPasses = 3000;
+constexpr int kTestUserPasses = 10000;
 
 constexpr float kTargetW = 800.0f, kTargetH = 600.0f;
 // A font from Debian's DejaVu family where it is installed; ImGui's own otherwise.
@@ -533,6 +535,7 @@ void UiSetDevice(GfxDevice* pDevice)
     if (pDevice != g_pUiDevice)
         ReleaseTextures();
     g_pUiDevice = pDevice;
+    g_DeviceThread = std::this_thread::get_id();
 }
 
 GfxDevice* UiGetDevice() { return g_pUiDevice; }
@@ -547,7 +550,12 @@ void UiShutdown()
 
 void UiSetTestUser(std::function<bool()> user) { g_TestUser = std::move(user); }
 
-bool UiDialogsShown() { return g_pUiDevice && WinGetMainWindow() && (!WinMessageBoxesRecorded() || g_TestUser); }
+bool UiDialogsShown()
+{
+    // Another thread (a network thread) never draws: its boxes are the platform's.
+    return g_pUiDevice && std::this_thread::get_id() == g_DeviceThread && WinGetMainWindow() &&
+           (!WinMessageBoxesRecorded() || g_TestUser);
+}
 
 int UiDrawOnce(const UiView& view)
 {
@@ -566,7 +574,7 @@ void UiSetModalPassHook(void (*pfnHook)()) { g_pfnModalPassHook = pfnHook; }
 int UiRunModal(const UiView& view)
 {
     GfxDevice* dev = g_pUiDevice;
-    if (!dev || !EnsureContext(dev))
+    if (!dev || std::this_thread::get_id() != g_DeviceThread || !EnsureContext(dev))
         return UI_CLOSED;
     // Headless runs have no one to answer: one frame is drawn and the dialog counts as closed.
     if (WinMessageBoxesRecorded() && !g_TestUser) {
@@ -587,6 +595,8 @@ int UiRunModal(const UiView& view)
     // The dialog shows the system pointer, in a window or on the desktop.
     int cursorWas = SDL_ShowCursor(SDL_QUERY);
     SDL_ShowCursor(SDL_ENABLE);
+    // A dialog opened from another leaves the text input on for the one it returns to.
+    const bool typingWas = SDL_IsTextInputActive() == SDL_TRUE;
     SDL_StartTextInput();
     Uint64 last = SDL_GetPerformanceCounter();
     int result = 0;
@@ -617,7 +627,8 @@ int UiRunModal(const UiView& view)
         result = RunFrame(view, dt);
         dev->Present();
     }
-    SDL_StopTextInput();
+    if (!typingWas)
+        SDL_StopTextInput();
     SDL_ShowCursor(cursorWas);
     // The game's own messages that came meanwhile are its, in their order; what else was waiting
     // belonged to the dialog.

@@ -26,22 +26,27 @@ void Note(const char* label)
     g_aDrawing.push_back(WidgetRect{label ? label : "", a.x, a.y, b.x - a.x, b.y - a.y});
 }
 
-// The rows of a list or drop-down; true when another row was chosen.
-bool SelectableRows(const std::vector<std::string>& items, int* selected)
+// The rows of a list or drop-down; true when another row was chosen. A double click on a row
+// sets *activated.
+bool SelectableRows(const std::vector<std::string>& items, int* selected, bool* activated = nullptr)
 {
     bool changed = false;
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         ImGui::PushID(i);
-        const bool pressed = ImGui::Selectable(items[i].c_str(), i == *selected);
+        const bool pressed = ImGui::Selectable(items[i].c_str(), i == *selected, ImGuiSelectableFlags_AllowDoubleClick);
         Note(items[i].c_str());
         if (pressed && i != *selected) {
             *selected = i;
             changed = true;
         }
+        if (pressed && activated && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+            *activated = true;
         ImGui::PopID();
     }
     return changed;
 }
+
+bool NoPopupOpen() { return !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId); }
 }  // namespace
 
 void UiWidgetsFrameBegun() { g_aDrawing.clear(); }
@@ -68,7 +73,7 @@ void UiBeginDialog(const char* caption, float width, float height)
     ImGui::SetNextWindowPos(ImVec2((800.0f - width) / 2.0f, (600.0f - height) / 2.0f), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
     // In front of the game's other dialogs, but an open drop-down keeps the focus it needs.
-    if (!ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId))
+    if (NoPopupOpen())
         ImGui::SetNextWindowFocus();
     ImGui::Begin(caption, nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
@@ -117,9 +122,9 @@ bool UiButton(const char* label, bool isDefault, bool isCancel, bool enabled)
     ImGui::EndDisabled();
     if (!enabled)
         return false;
-    // Enter presses the default button and Esc the cancel button, unless a text field or an open
-    // drop-down has them.
-    if (!ImGui::GetIO().WantTextInput && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) {
+    // Enter presses the default button and Esc the cancel button, from a text field too (as in a
+    // dialog's edit box), unless an open drop-down has them.
+    if (NoPopupOpen()) {
         if (isDefault && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
             pressed = true;
@@ -145,21 +150,54 @@ bool UiComboBox(const char* label, const std::vector<std::string>& items, int* s
     return changed && enabled;
 }
 
-bool UiListBox(const char* label, const std::vector<std::string>& items, int* selected, int rows, bool enabled)
+namespace {
+// A list box's frame, noted under its label; false when nothing of it is drawn.
+bool BeginList(const char* label, int rows)
 {
-    bool changed = false;
-    ImGui::BeginDisabled(!enabled);
     float h = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(rows > 0 ? rows : 1) +
               ImGui::GetStyle().FramePadding.y * 2.0f;
-    if (ImGui::BeginListBox(label, ImVec2(-10.0f, h))) {
-        const ImVec2 a = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
-        g_aDrawing.push_back(WidgetRect{label, a.x, a.y, sz.x, sz.y});
-        changed = SelectableRows(items, selected);
+    if (!ImGui::BeginListBox(label, ImVec2(-10.0f, h)))
+        return false;
+    const ImVec2 a = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
+    g_aDrawing.push_back(WidgetRect{label, a.x, a.y, sz.x, sz.y});
+    return true;
+}
+}  // namespace
+
+bool UiListBox(const char* label, const std::vector<std::string>& items, int* selected, int rows, bool enabled,
+               bool* activated)
+{
+    bool changed = false;
+    bool doubleClicked = false;
+    ImGui::BeginDisabled(!enabled);
+    if (BeginList(label, rows)) {
+        changed = SelectableRows(items, selected, &doubleClicked);
         ImGui::EndListBox();
     }
     ImGui::EndDisabled();
+    if (activated && enabled && doubleClicked)
+        *activated = true;
     return changed && enabled;
 }
+
+void UiLogList(const char* label, const std::vector<std::string>& lines, int rows)
+{
+    if (!BeginList(label, rows))
+        return;
+    for (const std::string& line : lines)
+        UiText(line);
+    // The count the list last showed is kept in the list's own storage: a new line scrolls it.
+    ImGuiStorage* kept = ImGui::GetStateStorage();
+    const ImGuiID key = ImGui::GetID("##shown");
+    const int count = static_cast<int>(lines.size());
+    if (kept->GetInt(key, -1) != count) {
+        ImGui::SetScrollHereY(1.0f);
+        kept->SetInt(key, count);
+    }
+    ImGui::EndListBox();
+}
+
+bool UiEscapePressed() { return NoPopupOpen() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 
 bool UiRadioButton(const char* label, bool active, bool enabled)
 {

@@ -4,9 +4,13 @@
 // at; the test checks the backdrop, the dialog's frame, its caption, its lists and its buttons.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/app.h"
 #include "engine/framework.h"
+#include "engine/screens.h"
 #include "platform/ui/ui.h"
+#include "platform/win/sdl/messages.h"
 #include "platform/win/sdl/msgbox.h"
 #include "tests/support/dialog_user.h"
 #include "tests/support/driver.h"
@@ -165,5 +169,51 @@ TEST(DialogE2E, TheWizardsGameListAndTheStagingDialogAreDrawn)
     ASSERT_TRUE(d.ReadFrame(&f, &w, &h));
     EXPECT_TRUE(d.SaveFramePng("dialog_e2e_stage.png"));
     EXPECT_GT(CountBright(f, 120, 120, 680, 480), 400) << "the stage's slots, chat and status";
+    d.Stop();
+}
+
+// A notice the network posts while a modal dialog is open waits for the game: once the dialog is
+// closed, the screen's handler gets it, as it gets those that come while an overlay is up.
+namespace {
+std::vector<int> s_aNotices;
+void KeepNotices(int message)
+{
+    if (message == static_cast<int>(WM_NETNOTIFY))
+        s_aNotices.push_back(g_iEventParam);
+}
+void RegisterNoticeScreen()
+{
+    RegisterScreenBuilder(SCREEN_TITLE, [] {
+        SetEventHandler(KeepNotices);
+        return 0;
+    });
+}
+}  // namespace
+
+TEST(DialogE2E, NoticesThatComeWhileTheDeviceDialogIsOpenReachTheScreenAfterIt)
+{
+    GameDriver d;
+    DriverOptions o;
+    o.registerScreens = RegisterNoticeScreen;
+    ASSERT_TRUE(d.Start(o));
+    ASSERT_TRUE(d.RunFrame(0.02));
+    s_aNotices.clear();
+    {
+        DialogUser user(d);
+        user.WaitFor("Select Device")
+            .Then([] {
+                // From the network's thread, as the session posts them.
+                std::thread([] {
+                    WinPostMessage(WM_NETNOTIFY, 29001, 0);
+                    WinPostMessage(WM_NETNOTIFY, 29002, 0);
+                }).join();
+            })
+            .Click("Cancel");
+        d.Key(SDLK_F2, KMOD_LCTRL);
+        d.RunFrame(0.02);
+        EXPECT_TRUE(user.Done()) << "waiting at: " << user.Waiting();
+    }
+    d.RunFrame(0.02);
+    EXPECT_EQ(s_aNotices, (std::vector<int>{29001, 29002})) << "in their order, after the dialog";
     d.Stop();
 }

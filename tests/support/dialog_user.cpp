@@ -8,6 +8,8 @@ namespace {
 constexpr int kSettlePasses = 4;
 // Passes a dialog may run on with no step left before the person gives up on it.
 constexpr int kIdlePasses = 600;
+// Passes a step may wait for its widget or its condition before the person gives up on the dialog.
+constexpr int kWaitPasses = 3000;
 }  // namespace
 
 bool WidgetCentre(const std::string& label, int* x, int* y)
@@ -33,11 +35,11 @@ DialogUser& DialogUser::Add(std::string what, std::function<bool()> act)
     return *this;
 }
 
-DialogUser& DialogUser::ClickTimes(const std::string& label, int times)
+DialogUser& DialogUser::ClickTimes(std::function<std::string()> label, int times)
 {
-    return Add((times > 1 ? "double-click " : "click ") + label, [this, label, times] {
+    return Add(times > 1 ? "double-click" : "click", [this, label, times] {
         int x = 0, y = 0;
-        if (!WidgetCentre(label, &x, &y))
+        if (!WidgetCentre(label(), &x, &y))
             return false;
         for (int i = 0; i < times; ++i)
             m_Driver.Click(x, y);
@@ -45,8 +47,21 @@ DialogUser& DialogUser::ClickTimes(const std::string& label, int times)
     });
 }
 
-DialogUser& DialogUser::Click(const std::string& label) { return ClickTimes(label, 1); }
-DialogUser& DialogUser::DoubleClick(const std::string& label) { return ClickTimes(label, 2); }
+DialogUser& DialogUser::Click(const std::string& label)
+{
+    ClickTimes([label] { return label; }, 1);
+    m_aSteps.back().what += " " + label;
+    return *this;
+}
+
+DialogUser& DialogUser::DoubleClick(const std::string& label)
+{
+    ClickTimes([label] { return label; }, 2);
+    m_aSteps.back().what += " " + label;
+    return *this;
+}
+
+DialogUser& DialogUser::DoubleClick(std::function<std::string()> label) { return ClickTimes(std::move(label), 2); }
 
 DialogUser& DialogUser::TypeInto(const std::string& label, const std::string& text)
 {
@@ -61,7 +76,16 @@ DialogUser& DialogUser::TypeInto(const std::string& label, const std::string& te
 DialogUser& DialogUser::Key(SDL_Keycode key, uint16_t mod)
 {
     return Add(std::string("key ") + SDL_GetKeyName(key), [this, key, mod] {
+        // The modifiers go down first and come up last, as a keyboard sends them.
+        const SDL_Keycode mods[] = {(mod & KMOD_CTRL) ? SDLK_LCTRL : 0, (mod & KMOD_SHIFT) ? SDLK_LSHIFT : 0,
+                                    (mod & KMOD_ALT) ? SDLK_LALT : 0};
+        for (SDL_Keycode m : mods)
+            if (m)
+                m_Driver.KeyDown(m, mod);
         m_Driver.Key(key, mod);
+        for (SDL_Keycode m : mods)
+            if (m)
+                m_Driver.KeyUp(m, 0);
         return true;
     });
 }
@@ -92,12 +116,18 @@ bool DialogUser::Pass()
         --m_iSettle;
         return true;
     }
-    if (Done())
-        return ++m_iIdle < kIdlePasses;
+    if (Done()) {
+        m_bGaveUp = m_bGaveUp || ++m_iIdle >= kIdlePasses;
+        return !m_bGaveUp;
+    }
     m_iIdle = 0;
     if (m_aSteps[m_iNext].act()) {
         ++m_iNext;
         m_iSettle = kSettlePasses;
+        m_iWaited = 0;
+    } else if (++m_iWaited >= kWaitPasses) {
+        m_bGaveUp = true;
+        return false;
     }
     return true;
 }

@@ -19,6 +19,8 @@ public:
     // Steps, in order. A step that aims at a widget waits until a frame draws it.
     DialogUser& Click(const std::string& label);
     DialogUser& DoubleClick(const std::string& label);
+    // The same at a label known only when the step comes (a row with a measured time in it).
+    DialogUser& DoubleClick(std::function<std::string()> label);
     // Clicks the field, selects what it holds and types the text over it.
     DialogUser& TypeInto(const std::string& label, const std::string& text);
     DialogUser& Key(SDL_Keycode key, uint16_t mod = 0);
@@ -32,6 +34,8 @@ public:
     bool Done() const { return m_iNext >= m_aSteps.size(); }
     // The step it waits at, for a failing test's message.
     std::string Waiting() const;
+    // A dialog ran on too long (no step left, or one waited for in vain) and was given up on.
+    bool GaveUp() const { return m_bGaveUp; }
 
 private:
     struct Step {
@@ -39,7 +43,7 @@ private:
         std::function<bool()> act;  // true once taken
     };
     DialogUser& Add(std::string what, std::function<bool()> act);
-    DialogUser& ClickTimes(const std::string& label, int times);
+    DialogUser& ClickTimes(std::function<std::string()> label, int times);
     bool Pass();
 
     GameDriver& m_Driver;
@@ -47,6 +51,8 @@ private:
     size_t m_iNext = 0;
     int m_iSettle = 0;  // passes left for the dialog to take the last step's input
     int m_iIdle = 0;    // passes with every step taken
+    int m_iWaited = 0;  // passes the current step has waited
+    bool m_bGaveUp = false;
 };
 
 // The centre of a widget the last frame drew.

@@ -219,6 +219,9 @@ void GameDriver::Key(SDL_Keycode key, uint16_t mod)
 
 void GameDriver::TypeText(const std::string& text)
 {
+    // As the keyboard gives it: no text while the window takes none.
+    if (!SDL_IsTextInputActive())
+        return;
     for (char c : text) {
         SDL_Event ev;
         SDL_zero(ev);
