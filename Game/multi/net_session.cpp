@@ -27,6 +27,7 @@ const knet::AppId g_guidApplication{
 namespace {
 
 void PostToWindow(int code) { WinPostMessage(WM_NETNOTIFY, static_cast<WPARAM>(code), 0); }
+void WakeWindow() { WinPostMessage(WM_NULL, 0, 0); }
 
 struct InboxItem {
     bool bPlayerGone = false;
@@ -40,7 +41,14 @@ std::map<uint32_t, NetPlayerInfo*> s_Contexts;   // under g_csPlayerContext
 void Push(InboxItem item)
 {
     std::lock_guard<std::mutex> lock(s_InboxLock);
+    const bool wasEmpty = s_Inbox.empty();
     s_Inbox.push_back(std::move(item));
+    // A loop that sleeps until the window's next message (minimised) must still drain the inbox.
+    // Once is enough: the drain takes everything behind the first, and whatever comes after it
+    // finds the inbox empty again. Posted with the lock held, so the wake-up is queued by the
+    // time anyone sees the message waiting.
+    if (wasEmpty && g_pfnWakeMainLoop)
+        g_pfnWakeMainLoop();
 }
 
 void DropReference(NetPlayerInfo* p)
@@ -66,6 +74,7 @@ NetReceiveContext CurrentContext()
 
 bool (*g_pfnNetHoldMessage)(int type) = nullptr;
 void (*g_pfnPostNetNotice)(int code) = PostToWindow;
+void (*g_pfnWakeMainLoop)() = WakeWindow;
 void (*g_pfnStageNetEvent)(const knet::Event& ev) = nullptr;
 void (*g_pfnWizardNetEvent)(const knet::Event& ev) = nullptr;
 

@@ -44,6 +44,9 @@ void PumpNetInbox();
 extern bool (*g_pfnNetHoldMessage)(int type);
 // Where notices go (the main window's queue as WM_NETNOTIFY unless a test replaces it).
 extern void (*g_pfnPostNetNotice)(int code);
+// Called on the network thread when a message arrives at an empty inbox, so that a main loop
+// waiting for window messages runs its next pass (a WM_NULL to the main window).
+extern void (*g_pfnWakeMainLoop)();
 // The staging area's and the wizard's share of every event (left to them; null when absent).
 extern void (*g_pfnStageNetEvent)(const knet::Event& ev);
 extern void (*g_pfnWizardNetEvent)(const knet::Event& ev);

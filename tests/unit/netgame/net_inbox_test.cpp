@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_match.h"
 #include "Game/multi/net_session.h"
+#include "platform/win/sdl/messages.h"
 #include "tests/support/net_script.h"
 
 using namespace std::chrono_literals;
@@ -281,4 +283,26 @@ TEST_F(HostedGame, AReceivedSubstitutionIsMadeOnlyWhenTheBenchAllowsIt)
         EXPECT_EQ(g_iBenchSlot, 11) << c.what;
     }
     ResetSubstitutions();
+}
+
+// A loop that waits for window messages (the window minimised) is woken by what the peer sends,
+// so its requests are answered without the window coming back.
+TEST_F(HostedGame, AReceivedMessageWakesALoopThatWaits)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    WinInitMessages();
+    WinFlushMessages();
+    GuestSends(Message(GAME_MSGID_READY));
+    ASSERT_TRUE(WaitUntil([] { return NetInboxSize() == 1; }));
+    SDL_PumpEvents();
+    const int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT);
+    EXPECT_GE(queued, 1) << "nothing would wake a waiting loop";
+    if (queued >= 1) {
+        MSG msg;
+        ASSERT_TRUE(WinWaitMessage(&msg));
+        PumpNetInbox();   // the pass the wake-up gives
+        EXPECT_EQ(s_Notices, std::vector<int>{NETNOTE_READY});
+    }
+    WinFlushMessages();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
