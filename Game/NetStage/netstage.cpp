@@ -20,10 +20,8 @@ constexpr size_t STAGE_CHAT_BYTES = 516;
 // A session holds two players: the host and one guest.
 constexpr uint32_t STAGE_MAX_PLAYERS = 2;
 
-void CopyName(char* dst, const char* src)
-{
-    std::snprintf(dst, STAGE_NAME, "%.13s", src ? src : "");
-}
+// At most 13 bytes, whole characters only, nothing a row cannot show.
+void CopyName(char* dst, const char* src) { CleanPlayerName(src ? src : "", dst, STAGE_NAME - 3); }
 
 
 std::vector<uint8_t> TypeOnly(int32_t type, int32_t value, bool withValue)

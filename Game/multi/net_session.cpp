@@ -58,6 +58,38 @@ void DropReference(NetPlayerInfo* p)
         delete p;
 }
 
+// Length of the well-formed UTF-8 character at s[i] that is no control code (C0, DEL, C1); 0
+// when the bytes there are none.
+size_t PrintableCharAt(const std::string& s, size_t i)
+{
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    if (c >= 0x20 && c < 0x7F)
+        return 1;
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;   // the second byte's range (overlongs and surrogates out)
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        lo = c == 0xE0 ? 0xA0 : 0x80;
+        hi = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        lo = c == 0xF0 ? 0x90 : 0x80;
+        hi = c == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (i + n > s.size() || b(i + 1) < lo || b(i + 1) > hi)
+        return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF)
+            return 0;
+    if (c == 0xC2 && b(i + 1) < 0xA0)
+        return 0;   // U+0080-U+009F: control codes
+    return n;
+}
+
 NetReceiveContext CurrentContext()
 {
     NetReceiveContext ctx;
@@ -77,6 +109,24 @@ void (*g_pfnPostNetNotice)(int code) = PostToWindow;
 void (*g_pfnWakeMainLoop)() = WakeWindow;
 void (*g_pfnStageNetEvent)(const knet::Event& ev) = nullptr;
 void (*g_pfnWizardNetEvent)(const knet::Event& ev) = nullptr;
+
+void CleanPlayerName(const std::string& name, char* out, size_t maxBytes)
+{
+    size_t used = 0;
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = PrintableCharAt(name, i);
+        if (n == 0) {
+            ++i;   // dropped
+            continue;
+        }
+        if (used + n > maxBytes)
+            break;
+        std::memcpy(out + used, name.data() + i, n);
+        used += n;
+        i += n;
+    }
+    out[used] = 0;
+}
 
 int InitDirectPlay()
 {
@@ -114,8 +164,7 @@ void OnDirectPlayMessage(const knet::Event& ev)
         p->m_dpnid = ev.player;
         p->m_dwPlayerFlags = info.flags;
         p->m_lSlot = -1;
-        std::strncpy(p->m_szPlayerName, info.name.c_str(), 13);
-        p->m_szPlayerName[13] = 0;
+        CleanPlayerName(info.name, p->m_szPlayerName, 13);
         {
             std::lock_guard<std::mutex> lock(g_csPlayerContext);
             auto old = s_Contexts.find(ev.player);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "platform/net/peer.h"
 
@@ -20,6 +21,10 @@ struct NetPlayerInfo {
     int32_t m_lSlot;
     char m_szPlayerName[16];
 };
+
+// A player's name as the other machine gave it, made fit to show: control codes and bytes that
+// are no UTF-8 dropped, then cut to maxBytes (whole characters only) and terminated.
+void CleanPlayerName(const std::string& name, char* out, size_t maxBytes);
 
 extern knet::Peer* g_pPeer;
 extern std::atomic<int32_t> g_lNumPlayers;
