@@ -190,11 +190,12 @@ HRESULT CNetStage::RunStage(const char* pszName, bool bHost)
     if (!m_pPeer)
         return E_FAIL;
     DebugPrintf("\n\nNetStage: starting stage\n");
-    CopyName(m_szLocalName, pszName);
     m_bStageHost = bHost ? 1 : 0;
     m_bStageActive = 1;
     {
+        // The name goes into the host's table, which a joining player's thread may be filling.
         std::lock_guard<std::recursive_mutex> lock(m_csStageData);
+        CopyName(m_szLocalName, pszName);
         if (bHost) {
             // Players who joined while the wizard was finishing keep their slots.
             if (!m_bHostSlotsReady)
@@ -606,8 +607,12 @@ HRESULT CNetStage::StartGame()
 {
     if (!m_bStageHost)
         return E_FAIL;
-    m_dwMaxPlayers = static_cast<uint32_t>(m_lPlayerCount > 0 ? m_lPlayerCount : 1);
-    HRESULT hr = UpdateSessionDesc();
+    HRESULT hr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csStageData);
+        m_dwMaxPlayers = static_cast<uint32_t>(m_lPlayerCount > 0 ? m_lPlayerCount : 1);
+        hr = UpdateSessionDesc();
+    }
     if (FAILED(hr))
         return hr;
     auto m = TypeOnly(STAGE_MSGID_STARTGAME, 0, false);
