@@ -151,11 +151,12 @@ void CNetStage::Post(StageEvent ev)
 
 // The first reason to end the stage is its result: a cancel that follows a rejection does not
 // turn the rejection into a cancel.
-void CNetStage::Quit(HRESULT result)
+void CNetStage::Quit(HRESULT result, const char* failedCall)
 {
     std::lock_guard<std::mutex> lock(m_csQuit);
     if (m_bQuit)
         return;
+    m_pszFailedCall = failedCall;
     m_hrStageResult = result;
     m_bQuit = true;   // after the result, so whoever sees the quit sees its reason
 }
@@ -166,12 +167,7 @@ void CNetStage::Report(HRESULT hr, const char* what)
 {
     if (FAILED(hr)) {
         DebugPrintf("NetStage: %s failed (0x%08x)\n", what, static_cast<unsigned>(hr));
-        {
-            std::lock_guard<std::mutex> lock(m_csQuit);
-            if (!m_bQuit)
-                m_pszFailedCall = what;
-        }
-        Quit(hr);
+        Quit(hr, what);
     }
 }
 
@@ -365,7 +361,10 @@ HRESULT CNetStage::OnNetMessage(const knet::Event& ev)
             DebugPrintf("NetStage: Host ID query: Host set to %08x\n", ev.player);
         }
         std::lock_guard<std::recursive_mutex> lock(m_csStageData);
-        m_Contexts[ev.player] = ctx;
+        NetPlayerInfo*& held = m_Contexts[ev.player];
+        if (held)
+            ReleasePlayerContext(held);   // the one taken before for the same id
+        held = ctx;
         if (bLocal && (ctx->m_dwPlayerFlags & knet::PLAYER_FLAG_HOST)) {
             // We host: the table exists from now on, before the dialog does.
             m_bStageHost = 1;

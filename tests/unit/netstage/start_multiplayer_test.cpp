@@ -2,6 +2,7 @@
 // played by scripts, the other machine a bare peer on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -137,6 +138,42 @@ TEST_F(SessionStart, AGuestWhoJoinsBeforeTheStageRunsKeepsHisSlot)
     EXPECT_EQ(guest->m_lRefCount, 2);   // the session's and ours; the stage's is gone
     ReleasePlayerContext(guest);
     EXPECT_TRUE(ErrorBoxes().empty());
+}
+
+// The guest keeps saying he is ready while the host's stage opens, runs and closes: the host's
+// network thread reads the stage's role and peer all the while (a race checker's case), and the
+// guest's flag lands in his own slot.
+TEST_F(SessionStart, AGuestTalkingWhileTheStageOpensAndClosesIsSafe)
+{
+    std::atomic<bool> talk{true};
+    std::thread talker;
+    wizard.steps[PAGE_CONNECTIONS] = [](CNetConnect& w) { w.ConnectionsDlgOnOK(); };
+    wizard.steps[PAGE_CREATE] = [](CNetConnect& w) { w.CreateSessionDlgOnOK(); };
+    wizard.steps[PAGE_SESSIONS] = [&](CNetConnect& w) {
+        w.SessionsDlgCreateGame();
+        ASSERT_EQ(pOther->Connect("127.0.0.1", g_pPeer->SessionPort(), "Guest"), knet::NET_OK);
+        talker = std::thread([&] {
+            uint8_t ready[8];
+            PutI32(ready, STAGE_MSGID_READY);
+            PutI32(ready + 4, 1);
+            while (talk) {
+                pOther->SendTo(pOther->HostPlayer(), ready, sizeof ready, true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    };
+    bool sawReady = false;
+    stage.onPass = [&](CNetStage& s) {
+        if (s.m_bVisible && s.m_aRows[1].bReady) {
+            sawReady = true;
+            s.OnCancelButton();
+        }
+    };
+    EXPECT_FALSE(StartMultiplayer());   // back to the game list, then closed there
+    talk = false;
+    if (talker.joinable())
+        talker.join();
+    EXPECT_TRUE(sawReady);
 }
 
 // The host starts the game as the guest joins, before the guest's stage dialog runs: the guest's
