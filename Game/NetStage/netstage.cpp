@@ -20,10 +20,8 @@ constexpr size_t STAGE_CHAT_BYTES = 516;
 // A session holds two players: the host and one guest.
 constexpr uint32_t STAGE_MAX_PLAYERS = 2;
 
-void CopyName(char* dst, const char* src)
-{
-    std::snprintf(dst, STAGE_NAME, "%.13s", src ? src : "");
-}
+// At most 13 bytes, whole characters only, nothing a row cannot show.
+void CopyName(char* dst, const char* src) { CleanPlayerName(src ? src : "", dst, STAGE_NAME - 3); }
 
 
 std::vector<uint8_t> TypeOnly(int32_t type, int32_t value, bool withValue)
@@ -153,11 +151,12 @@ void CNetStage::Post(StageEvent ev)
 
 // The first reason to end the stage is its result: a cancel that follows a rejection does not
 // turn the rejection into a cancel.
-void CNetStage::Quit(HRESULT result)
+void CNetStage::Quit(HRESULT result, const char* failedCall)
 {
     std::lock_guard<std::mutex> lock(m_csQuit);
     if (m_bQuit)
         return;
+    m_pszFailedCall = failedCall;
     m_hrStageResult = result;
     m_bQuit = true;   // after the result, so whoever sees the quit sees its reason
 }
@@ -168,12 +167,7 @@ void CNetStage::Report(HRESULT hr, const char* what)
 {
     if (FAILED(hr)) {
         DebugPrintf("NetStage: %s failed (0x%08x)\n", what, static_cast<unsigned>(hr));
-        {
-            std::lock_guard<std::mutex> lock(m_csQuit);
-            if (!m_bQuit)
-                m_pszFailedCall = what;
-        }
-        Quit(hr);
+        Quit(hr, what);
     }
 }
 
@@ -192,11 +186,12 @@ HRESULT CNetStage::RunStage(const char* pszName, bool bHost)
     if (!m_pPeer)
         return E_FAIL;
     DebugPrintf("\n\nNetStage: starting stage\n");
-    CopyName(m_szLocalName, pszName);
     m_bStageHost = bHost ? 1 : 0;
     m_bStageActive = 1;
     {
+        // The name goes into the host's table, which a joining player's thread may be filling.
         std::lock_guard<std::recursive_mutex> lock(m_csStageData);
+        CopyName(m_szLocalName, pszName);
         if (bHost) {
             // Players who joined while the wizard was finishing keep their slots.
             if (!m_bHostSlotsReady)
@@ -366,7 +361,10 @@ HRESULT CNetStage::OnNetMessage(const knet::Event& ev)
             DebugPrintf("NetStage: Host ID query: Host set to %08x\n", ev.player);
         }
         std::lock_guard<std::recursive_mutex> lock(m_csStageData);
-        m_Contexts[ev.player] = ctx;
+        NetPlayerInfo*& held = m_Contexts[ev.player];
+        if (held)
+            ReleasePlayerContext(held);   // the one taken before for the same id
+        held = ctx;
         if (bLocal && (ctx->m_dwPlayerFlags & knet::PLAYER_FLAG_HOST)) {
             // We host: the table exists from now on, before the dialog does.
             m_bStageHost = 1;
@@ -608,8 +606,12 @@ HRESULT CNetStage::StartGame()
 {
     if (!m_bStageHost)
         return E_FAIL;
-    m_dwMaxPlayers = static_cast<uint32_t>(m_lPlayerCount > 0 ? m_lPlayerCount : 1);
-    HRESULT hr = UpdateSessionDesc();
+    HRESULT hr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csStageData);
+        m_dwMaxPlayers = static_cast<uint32_t>(m_lPlayerCount > 0 ? m_lPlayerCount : 1);
+        hr = UpdateSessionDesc();
+    }
     if (FAILED(hr))
         return hr;
     auto m = TypeOnly(STAGE_MSGID_STARTGAME, 0, false);

@@ -128,7 +128,8 @@ private:
         std::string text;
     };
     void Post(StageEvent ev);
-    void Quit(HRESULT result);
+    // Ends the run with its result (the first reason only); failedCall names a failed operation.
+    void Quit(HRESULT result, const char* failedCall = nullptr);
     void Report(HRESULT hr, const char* what);
     HRESULT StageDlgInit();
     void UpdateStage();

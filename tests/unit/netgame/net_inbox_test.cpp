@@ -1,7 +1,9 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_match.h"
 #include "Game/multi/net_session.h"
+#include "platform/win/sdl/messages.h"
 #include "tests/support/net_script.h"
 
 using namespace std::chrono_literals;
@@ -281,4 +284,73 @@ TEST_F(HostedGame, AReceivedSubstitutionIsMadeOnlyWhenTheBenchAllowsIt)
         EXPECT_EQ(g_iBenchSlot, 11) << c.what;
     }
     ResetSubstitutions();
+}
+
+// A loop that waits for window messages (the window minimised) is woken by what the peer sends,
+// so its requests are answered without the window coming back.
+TEST_F(HostedGame, AReceivedMessageWakesALoopThatWaits)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    WinInitMessages();
+    WinFlushMessages();
+    GuestSends(Message(GAME_MSGID_READY));
+    ASSERT_TRUE(WaitUntil([] { return NetInboxSize() == 1; }));
+    SDL_PumpEvents();
+    const int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT);
+    EXPECT_GE(queued, 1) << "nothing would wake a waiting loop";
+    if (queued >= 1) {
+        MSG msg;
+        ASSERT_TRUE(WinWaitMessage(&msg));
+        PumpNetInbox();   // the pass the wake-up gives
+        EXPECT_EQ(s_Notices, std::vector<int>{NETNOTE_READY});
+    }
+    WinFlushMessages();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// A name from the other machine is made fit to show: control codes and broken UTF-8 dropped,
+// cut to the thirteen bytes of its field without splitting a character.
+TEST(PlayerNames, NamesAreCleanedAndCutToTheirField)
+{
+    struct Case {
+        const char* what;
+        std::string in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"plain", "Guest", "Guest"},
+        {"control codes", "Bad\x01\x1b" "Name\x7f", "BadName"},
+        {"stray bytes", "\xff" "Spy\x80\xc3(", "Spy("},
+        {"too long", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLM"},
+        {"a character that would be cut", "ABCDEFGHIJKL\xc3\xa9", "ABCDEFGHIJKL"},
+        {"a character that fits", "ABCDEFGHIJK\xc3\xa9", "ABCDEFGHIJK\xc3\xa9"},
+        {"a C1 control", "\xc2\x85X", "X"},
+        {"a surrogate", "\xed\xa0\x80Y", "Y"},
+        {"an overlong slash", "\xc0\xafZ", "Z"},
+        {"four bytes", "\xf0\x9f\x98\x80!", "\xf0\x9f\x98\x80!"},
+        {"nothing left", "\x80\x81", ""},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        std::memset(out, 'q', sizeof out);
+        CleanPlayerName(c.in, out, 13);
+        EXPECT_STREQ(out, c.out) << c.what;
+    }
+}
+
+TEST(PlayerNames, AJoiningPlayersNameIsCleanedBeforeAnyoneShowsIt)
+{
+    ASSERT_EQ(InitDirectPlay(), 0);
+    ASSERT_EQ(g_pPeer->Host("Kestrane", "Host", 2, "127.0.0.1", 0, 0), knet::NET_OK);
+    knet::PeerConfig cfg;
+    cfg.app = g_guidApplication;
+    auto guest = std::make_unique<knet::Peer>(cfg, [](const knet::Event&) {});
+    ASSERT_EQ(guest->Connect("127.0.0.1", g_pPeer->SessionPort(), "\xff\xfeSpy\xc3xxxxxxxxxxxxxxxx"), knet::NET_OK);
+    ASSERT_TRUE(nettest::WaitUntil([] { return g_lNumPlayers.load() == 2; }));
+    NetPlayerInfo* info = AcquirePlayerContext(guest->LocalPlayer());
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->m_szPlayerName, "Spyxxxxxxxxxx");
+    ReleasePlayerContext(info);
+    guest.reset();
+    StopMultiplayer();
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/netconnect/connect_results.h"
+#include "common/netconnect/net_trace.h"
 #include "engine/core/bytes.h"
 #include "Game/NetStage/netstage.h"
 #include "Game/multi/net_session.h"
@@ -245,6 +246,32 @@ TEST_F(Staging, AGuestCannotSpeakForTheHost)
     auto ready = msg(STAGE_MSGID_READY, 1, 8);
     EXPECT_EQ(hostStage.OnStageMessage(guestId, ready.data(), ready.size()), S_OK);
     EXPECT_EQ(hostStage.SlotAt(1).m_dwSlotFlags, SLOT_PLAYER | SLOT_READY);
+}
+
+// A stage operation that fails ends the stage, and once its dialog is gone the box names the call.
+TEST(StageFailures, AFailedOperationIsShownByName)
+{
+    WinRecordMessageBoxes(true);
+    WinClearBoxRecord();
+    knet::PeerConfig cfg;
+    cfg.app = g_guidApplication;
+    knet::Peer peer(cfg, [](const knet::Event&) {});   // hosts nothing: the session's size cannot change
+    CNetStage stage("Quendrix: MultiMachine Setup");
+    LoopView view;
+    size_t boxesWhileOpen = 0;
+    view.onPass = [&](CNetStage& s) {
+        s.OnSlotButton(1);
+        boxesWhileOpen = WinRecordedBoxes().size();
+    };
+    stage.SetView(&view);
+    ASSERT_EQ(stage.AttachPeer(&peer), S_OK);
+    EXPECT_TRUE(FAILED(stage.RunStage("Host", true)));
+    EXPECT_EQ(boxesWhileOpen, 0u);
+    ASSERT_EQ(WinRecordedBoxes().size(), 1u);
+    EXPECT_EQ(WinRecordedBoxes()[0].caption, NET_TRACE_CAPTION);
+    EXPECT_NE(WinRecordedBoxes()[0].text.find("Calling: ChangePlayerSlotStatus"), std::string::npos)
+        << WinRecordedBoxes()[0].text;
+    WinClearBoxRecord();
 }
 
 TEST(StageData, LayoutAndDamagedTables)
