@@ -4,7 +4,7 @@
 // empty and longer than the record included), no saves folder at all, and a folder where the
 // file should be. A file that cannot be read changes nothing; a save that fails leaves what was
 // there.
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -33,54 +33,58 @@ std::vector<uint8_t> FileBytes(const char* path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// A folder of this process's own to play in, made once and removed at exit.
+// A folder of this process's own to play in, made once and removed at exit. Named by absolute
+// paths: the fuzzer's own files stay where it was started.
 char g_szFolder[] = "/tmp/kestrane-fuzz-options-XXXXXX";
 
-void EnterPrivateFolder()
+const std::string& Folder()
 {
-    static bool s_bDone = false;
-    if (s_bDone) return;
-    if (!mkdtemp(g_szFolder) || chdir(g_szFolder) != 0) __builtin_trap();
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(g_szFolder, ec);
-    });
-    s_bDone = true;
+    static std::string s_Folder;
+    if (s_Folder.empty()) {
+        if (!mkdtemp(g_szFolder)) __builtin_trap();
+        s_Folder = g_szFolder;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(g_szFolder, ec);
+        });
+    }
+    return s_Folder;
 }
 
 void FileRound(const uint8_t* data, size_t size, const GameOptions& expect)
 {
     namespace fs = std::filesystem;
-    EnterPrivateFolder();
+    const std::string saves = Folder() + "/saves", file = saves + "/kestrane.opt";
+    const char* name = file.c_str();
     std::error_code ec;
-    fs::remove_all("saves", ec);
+    fs::remove_all(saves, ec);
 
     // No saves folder: nothing read, nothing changed, nothing written.
     SetDefaultOptions(&g_Options, 0);
     const std::vector<uint8_t> defaults = Record(g_Options);
-    if (ReadOptionsFile() != 0 || Record(g_Options) != defaults) __builtin_trap();
-    if (SaveOptionsFile() != 0 || fs::exists("saves")) __builtin_trap();
+    if (ReadOptionsFile(name) != 0 || Record(g_Options) != defaults) __builtin_trap();
+    if (SaveOptionsFile(name) != 0 || fs::exists(saves)) __builtin_trap();
 
     // The file as given: read over the defaults, saved whole.
-    fs::create_directory("saves");
+    fs::create_directory(saves);
     {
-        std::ofstream f("saves/kestrane.opt", std::ios::binary);
+        std::ofstream f(file, std::ios::binary);
         f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    if (ReadOptionsFile() != 1 || Record(g_Options) != Record(expect)) __builtin_trap();
-    if (SaveOptionsFile() != 1 || FileBytes("saves/kestrane.opt") != Record(expect)) __builtin_trap();
+    if (ReadOptionsFile(name) != 1 || Record(g_Options) != Record(expect)) __builtin_trap();
+    if (SaveOptionsFile(name) != 1 || FileBytes(name) != Record(expect)) __builtin_trap();
 
     // A folder where the file should be: no read, and the save leaves the folder as it was.
-    fs::remove("saves/kestrane.opt");
-    fs::create_directories("saves/kestrane.opt");
-    { std::ofstream("saves/kestrane.opt/keep") << "k"; }
+    fs::remove(file);
+    fs::create_directories(file);
+    { std::ofstream(file + "/keep") << "k"; }
     SetDefaultOptions(&g_Options, 0);
-    if (ReadOptionsFile() != 0 || Record(g_Options) != defaults) __builtin_trap();
-    if (SaveOptionsFile() != 0 || FileBytes("saves/kestrane.opt/keep") != std::vector<uint8_t>{'k'}) __builtin_trap();
+    if (ReadOptionsFile(name) != 0 || Record(g_Options) != defaults) __builtin_trap();
+    if (SaveOptionsFile(name) != 0 || FileBytes((file + "/keep").c_str()) != std::vector<uint8_t>{'k'}) __builtin_trap();
     int entries = 0;
-    for (const auto& e : fs::directory_iterator("saves")) (void)e, ++entries;
+    for (const auto& e : fs::directory_iterator(saves)) (void)e, ++entries;
     if (entries != 1) __builtin_trap();   // no temporary left behind
-    fs::remove_all("saves", ec);
+    fs::remove_all(saves, ec);
 }
 
 }  // namespace

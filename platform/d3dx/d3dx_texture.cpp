@@ -69,8 +69,8 @@ namespace {
 
 // The size a JPEG's frame header claims, from its markers (bounded by the data). Markers are
 // found as the JPEG library finds them: bytes before an 0xFF are skipped as stray data, fill
-// bytes 0xFF are skipped, an 0xFF 0x00 pair is stuffed data and skipped too, and the restart
-// and TEM markers carry no length.
+// bytes 0xFF are skipped, an 0xFF 0x00 pair is stuffed data and skipped too, the restart and
+// TEM markers carry no length, and a length below two covers only itself.
 bool JpegFrameSize(const uint8_t* p, size_t n, int* pW, int* pH)
 {
     size_t i = 2;   // after the start-of-image marker
@@ -89,8 +89,6 @@ bool JpegFrameSize(const uint8_t* p, size_t n, int* pW, int* pH)
         if (i + 2 > n)
             return false;
         const size_t len = static_cast<size_t>(p[i]) << 8 | p[i + 1];
-        if (len < 2)
-            return false;
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (i + 7 > n)
@@ -99,7 +97,7 @@ bool JpegFrameSize(const uint8_t* p, size_t n, int* pW, int* pH)
             *pW = p[i + 5] << 8 | p[i + 6];
             return true;
         }
-        i += len;
+        i += len < 2 ? 2 : len;   // the library skips no data for a length below two
     }
 }
 

@@ -346,8 +346,8 @@ TEST(Jpeg, WarningsAndFourOneZeroDecodeRealErrorsDoNot)
 }
 
 // The general decoder finds the frame size as the library finds its markers, so it takes what
-// the library takes: stray bytes and fill bytes before a marker, stuffed 0xFF 0x00 pairs and
-// restart markers between the headers.
+// the library takes: stray bytes and fill bytes before a marker, stuffed 0xFF 0x00 pairs,
+// restart markers and segments claiming a length below two between the headers.
 TEST(JpegPicture, MarkersAreFoundAsTheLibraryFindsThem)
 {
     const std::vector<uint8_t> good = EncodeJpegSampled(2, 2);
@@ -364,6 +364,8 @@ TEST(JpegPicture, MarkersAreFoundAsTheLibraryFindsThem)
         {"stray bytes then fill", {0x00, 0x07, 0xFF, 0xFF}, true},
         {"stuffed pair", {0xFF, 0x00}, true},
         {"restart marker", {0xFF, 0xD0}, true},
+        {"a segment whose length is below two", {0xFF, 0xE1, 0x00, 0x01}, true},
+        {"one whose length is zero, then stray bytes", {0xFF, 0xFE, 0x00, 0x00, 0x42}, true},
         {"second image start", {0xFF, 0xD8}, false},
         {"end of image", {0xFF, 0xD9}, false},
     };
