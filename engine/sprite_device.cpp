@@ -135,12 +135,14 @@ RgbaLevel Resample(const RgbaLevel& in, UINT w, UINT h, DWORD filter)
     filter &= 0xFF;
     if (filter != KFILTER_NONE && filter != KFILTER_POINT) filter = KFILTER_TRIANGLE;
     const auto across = Taps(in.w, w, filter), down = Taps(in.h, h, filter);
+    auto at = [](auto& px, UINT rowWidth, UINT x, UINT y) {
+        return &px[(static_cast<size_t>(y) * rowWidth + x) * 4];
+    };
     std::vector<float> mid(static_cast<size_t>(w) * in.h * 4, 0.0f);
     for (UINT y = 0; y < in.h; ++y)
         for (UINT x = 0; x < w; ++x)
             for (const Tap& t : across[x])
-                for (int c = 0; c < 4; ++c)
-                    mid[(static_cast<size_t>(y) * w + x) * 4 + c] += t.weight * in.px[(static_cast<size_t>(y) * in.w + t.src) * 4 + c];
+                for (int c = 0; c < 4; ++c) at(mid, w, x, y)[c] += t.weight * at(in.px, in.w, t.src, y)[c];
     RgbaLevel out;
     out.w = w;
     out.h = h;
@@ -148,8 +150,7 @@ RgbaLevel Resample(const RgbaLevel& in, UINT w, UINT h, DWORD filter)
     for (UINT y = 0; y < h; ++y)
         for (const Tap& t : down[y])
             for (UINT x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c)
-                    out.px[(static_cast<size_t>(y) * w + x) * 4 + c] += t.weight * mid[(static_cast<size_t>(t.src) * w + x) * 4 + c];
+                for (int c = 0; c < 4; ++c) at(out.px, w, x, y)[c] += t.weight * at(mid, w, x, t.src)[c];
     return out;
 }
 
@@ -164,7 +165,9 @@ void PutTexel(uint8_t* dst, int32_t format, const float* rgba)
     switch (format) {
     case D3DFMT_R5G6B5: v16 = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); break;
     case D3DFMT_X1R5G5B5: v16 = static_cast<uint16_t>(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3); break;
-    case D3DFMT_A1R5G5B5: v16 = static_cast<uint16_t>((a >= 128 ? 0x8000 : 0) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3); break;
+    case D3DFMT_A1R5G5B5:
+        v16 = static_cast<uint16_t>((a >= 128 ? 0x8000 : 0) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        break;
     case D3DFMT_A4R4G4B4: v16 = static_cast<uint16_t>((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4); break;
     case D3DFMT_X8R8G8B8: v32 = 0xFF000000u | r << 16 | g << 8 | b; break;
     default: v32 = a << 24 | r << 16 | g << 8 | b; break;
@@ -221,7 +224,8 @@ HRESULT D3DXCreateTextureFromFileExA(GfxDevice* dev, const char* path, UINT widt
         const UINT bpp = GfxFormatBytes(format);
         for (UINT y = 0; y < level.h; ++y) {
             uint8_t* row = static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch;
-            for (UINT x = 0; x < level.w; ++x) PutTexel(row + x * bpp, format, &level.px[(static_cast<size_t>(y) * level.w + x) * 4]);
+            const float* px = &level.px[static_cast<size_t>(y) * level.w * 4];
+            for (UINT x = 0; x < level.w; ++x) PutTexel(row + x * bpp, format, px + x * 4);
         }
         tex->UnlockRect(n);
     }

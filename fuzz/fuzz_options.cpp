@@ -77,10 +77,11 @@ void FileRound(const uint8_t* data, size_t size, const GameOptions& expect)
     // A folder where the file should be: no read, and the save leaves the folder as it was.
     fs::remove(file);
     fs::create_directories(file);
-    { std::ofstream(file + "/keep") << "k"; }
+    const std::string keep = file + "/keep";
+    { std::ofstream(keep) << "k"; }
     SetDefaultOptions(&g_Options, 0);
     if (ReadOptionsFile(name) != 0 || Record(g_Options) != defaults) __builtin_trap();
-    if (SaveOptionsFile(name) != 0 || FileBytes((file + "/keep").c_str()) != std::vector<uint8_t>{'k'}) __builtin_trap();
+    if (SaveOptionsFile(name) != 0 || FileBytes(keep.c_str()) != std::vector<uint8_t>{'k'}) __builtin_trap();
     int entries = 0;
     for (const auto& e : fs::directory_iterator(saves)) (void)e, ++entries;
     if (entries != 1) __builtin_trap();   // no temporary left behind

@@ -130,7 +130,8 @@ void WriteTga(const char* name, int w, int h, std::initializer_list<int> rgba)
     std::vector<int> px(rgba);
     for (size_t i = 0; i + 3 < px.size(); i += 4)
         for (int c : {px[i + 2], px[i + 1], px[i], px[i + 3]}) f.push_back(static_cast<uint8_t>(c));
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
 }
 }  // namespace
 
