@@ -126,6 +126,7 @@ void SubstitutePlayer()
     ComputeDerivedRatings(p);
 
     SinkShowMatchMessage(EVENT_SUBSTITUTION, p, 0);
+    SinkShowPhaseText();   // the selected player's line names the man who came on
 
     if (p != GOALKEEPER_A && p != GOALKEEPER_B) {
         if (IsModelIndex(mp.m_iNumberModel))
