@@ -15,11 +15,13 @@
 #include "engine/core/random.h"
 #include "engine/scene3d.h"
 #include "engine/screens.h"
+#include "Game/frontend/squad_rules.h"
 #include "Game/game_screens.h"
 #include "Game/match/match_camera.h"
 #include "Game/match/match_input.h"
 #include "Game/match/match_markers.h"
 #include "Game/match/match_screen.h"
+#include "Game/match/sim/competition.h"
 #include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_records.h"
 #include "Game/match/sim/match_scene.h"
@@ -169,6 +171,32 @@ TEST_F(MatchInputE2E, TheEdgeScrollStopsWhenThePointerLeavesTheWindow)
     EXPECT_GE(g_vLookAt.x, PITCH_GOAL_LINE_LOW_X - CAMERA_PITCH_MARGIN - 1e-3f);
     EXPECT_LE(g_vLookAt.x, PITCH_GOAL_LINE_HIGH_X + CAMERA_PITCH_MARGIN + 1e-3f);
     EXPECT_TRUE(m_Driver.SaveFramePng("match_input_e2e_3_scrolled_to_the_edge.png"));
+}
+
+// Two humans at one machine: Y and U step each side's kit round the list, never into the kit the
+// other side wears.
+TEST_F(MatchInputE2E, YAndUNeverPutBothTeamsInOneKit)
+{
+    ScanKitFiles();
+    ASSERT_GE(g_iKitCount, 3);
+    g_aiTeamKit[0] = 0;
+    g_aiTeamKit[1] = 1;
+    SwitchScreen(SCREEN_MATCH);
+    ASSERT_EQ(g_iScreen, SCREEN_MATCH);
+    m_Driver.RunFrames(5, 1.0 / 30.0);
+    const SDL_Keycode keys[] = {SDLK_u, SDLK_y, SDLK_y, SDLK_u, SDLK_u, SDLK_y};
+    for (int round = 0; round < 2 * g_iKitCount; ++round) {
+        const SDL_Keycode key = keys[round % 6];
+        const int team = key == SDLK_y ? 0 : 1;
+        const int before = g_aiTeamKit[team];
+        m_Driver.Key(key);
+        m_Driver.RunFrame(1.0 / 30.0);
+        EXPECT_NE(g_aiTeamKit[team], before) << "round " << round;
+        EXPECT_NE(g_aiTeamKit[0], g_aiTeamKit[1]) << "round " << round;
+    }
+    EXPECT_TRUE(m_Driver.SaveFramePng("match_input_e2e_4_kits_changed.png"));
+    g_aiTeamKit[0] = 0;
+    g_aiTeamKit[1] = 1;
 }
 
 }  // namespace
