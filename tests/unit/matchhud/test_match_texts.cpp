@@ -20,6 +20,7 @@
 #include "Game/match/match_input.h"
 #include "Game/match/sim/referee.h"
 #include "Game/match/sim/squads.h"
+#include "Game/match/sim/substitutions.h"
 #include "Game/match/sim/turn_cycle.h"
 #include "tests/unit/matchhud/hud_fixture.h"
 
@@ -104,6 +105,13 @@ TEST_F(MatchTexts, ThePlayerLineNamesTheSubstituteBroughtOn)
     EXPECT_FALSE(InSubstitutionMode());
     const std::string on = Name(4);
     ASSERT_NE(on, off);
+    EXPECT_EQ(Text(ITEM_PLAYER_LINE), Formatted(438, 5, on.c_str()) + tail);
+    // The other machine's substitution of one of its men leaves the line on ours.
+    const uint8_t host = g_bIsHost;
+    g_bIsHost = 1;
+    ASSERT_TRUE(ApplyReceivedSubstitution(15, NextFreeBenchSlot(TEAM_B, SQUAD_FIRST_BENCH)));
+    g_bIsHost = host;
+    EXPECT_EQ(g_iSelectedPlayer, 4);
     EXPECT_EQ(Text(ITEM_PLAYER_LINE), Formatted(438, 5, on.c_str()) + tail);
 }
 
