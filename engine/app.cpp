@@ -174,6 +174,7 @@ LRESULT CGameApp::HandleMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         route = true;
         break;
     case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_NETNOTIFY:

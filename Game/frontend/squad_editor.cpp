@@ -186,11 +186,9 @@ void StepKit(int dir)
         g_aiTeamKit[team] = 0;
         return;
     }
-    int k = IsValidKit(g_aiTeamKit[team]) ? g_aiTeamKit[team] : 0;
-    k = (k + dir + g_iKitCount) % g_iKitCount;
-    if (team == 1 && k == g_aiTeamKit[0] && g_iKitCount > 1)
-        k = (k + dir + g_iKitCount) % g_iKitCount;
-    g_aiTeamKit[team] = k;
+    // Team B steps past team A's kit; team A may take team B's (the computer's side then moves on).
+    const int k = IsValidKit(g_aiTeamKit[team]) ? g_aiTeamKit[team] : 0;
+    g_aiTeamKit[team] = StepKitIndex(k, dir, team == 1 ? g_aiTeamKit[0] : -1);
     LoadKitPicture(true);
 }
 

@@ -57,6 +57,7 @@ constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_POWERBROADCAST = 0x0218;
 constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+constexpr UINT WM_MOUSELEAVE = 0x02A3;   // the pointer left the window's client area
 constexpr UINT WM_USER = 0x0400;
 
 // A globally unique identifier (templates of .X files, sessions and applications).

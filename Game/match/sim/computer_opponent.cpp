@@ -595,7 +595,8 @@ void PlanSideSteps(const AiSide& s)
         D3DXVec3Normalize(&v, &v);
         v = v * step;
         const float a = TurnByCode(PlayerHeading(p), pl.m_iSideStepCode);
-        const float c = std::cos(a), sn = std::sin(a);
+        float sn = 0.0f, c = 0.0f;
+        KSinCos(a, &sn, &c);
         pl.m_vDestination.x = pos.x + (v.x * c + v.z * sn);
         pl.m_vDestination.z = pos.z + (-v.x * sn + v.z * c);
     }
