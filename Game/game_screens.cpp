@@ -2,6 +2,7 @@
 // switched to with nothing on it.
 #include "Game/game_screens.h"
 
+#include "engine/app.h"
 #include "engine/framework.h"
 #include "engine/screens.h"
 #include "Game/frontend/competition_screens.h"
@@ -63,6 +64,9 @@ void RegisterGameScreens()
     g_pfnRefreshNetSetup = RefreshNetSetupScreen;
     g_pfnNetHoldMessage = HoldNetMessageForMatch;
     InstallNetRandomTableSend();
+    // The final shut-down closes an open session: the other machine hears a goodbye and the
+    // session's thread is joined before the program's objects go.
+    g_pfnStopMultiplayer = StopMultiplayer;
     g_pNetConnectView = NetConnectDialogs();
     g_pNetStageView = NetStageDialog();
     RegisterScreenBuilder(SCREEN_NETSETUP, ShowNetSetupScreen);

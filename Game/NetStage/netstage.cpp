@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/netconnect/connect_results.h"
+#include "common/netconnect/net_trace.h"
 #include "engine/core/bytes.h"
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_session.h"
@@ -19,10 +20,8 @@ constexpr size_t STAGE_CHAT_BYTES = 516;
 // A session holds two players: the host and one guest.
 constexpr uint32_t STAGE_MAX_PLAYERS = 2;
 
-void CopyName(char* dst, const char* src)
-{
-    std::snprintf(dst, STAGE_NAME, "%.13s", src ? src : "");
-}
+// At most 13 bytes, whole characters only, nothing a row cannot show.
+void CopyName(char* dst, const char* src) { CleanPlayerName(src ? src : "", dst, STAGE_NAME - 3); }
 
 
 std::vector<uint8_t> TypeOnly(int32_t type, int32_t value, bool withValue)
@@ -86,18 +85,28 @@ bool ReadStageData(const uint8_t* data, size_t size, StageSlot* slots)
 
 CNetStage::CNetStage(const char* pszTitle) { std::snprintf(m_szTitle, sizeof m_szTitle, "%s", pszTitle ? pszTitle : ""); }
 
-CNetStage::~CNetStage()
+CNetStage::~CNetStage() { ReleaseContexts(); }
+
+// The references the stage took to the players it saw; a stage that is left needs none of them
+// (the session keeps its own until each player goes).
+void CNetStage::ReleaseContexts()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_csStageData);
-    for (auto& [id, ctx] : m_Contexts)
+    std::map<uint32_t, NetPlayerInfo*> held;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csStageData);
+        held.swap(m_Contexts);
+    }
+    // The player contexts' lock is never taken while the stage's is held.
+    for (auto& [id, ctx] : held)
         ReleasePlayerContext(ctx);
-    m_Contexts.clear();
 }
 
 HRESULT CNetStage::AttachPeer(knet::Peer* pPeer)
 {
     if (!pPeer)
         return E_FAIL;
+    // Players of an earlier peer are gone with it.
+    ReleaseContexts();
     m_pPeer = pPeer;
     m_bStageActive = 1;
     m_bStageHost = 0;
@@ -107,6 +116,7 @@ HRESULT CNetStage::AttachPeer(knet::Peer* pPeer)
         std::lock_guard<std::mutex> lock(m_csQuit);
         m_hrStageResult = 0;
         m_bQuit = false;
+        m_pszFailedCall = nullptr;
     }
     std::lock_guard<std::recursive_mutex> lock(m_csStageData);
     m_bHostSlotsReady = false;
@@ -141,28 +151,32 @@ void CNetStage::Post(StageEvent ev)
 
 // The first reason to end the stage is its result: a cancel that follows a rejection does not
 // turn the rejection into a cancel.
-void CNetStage::Quit(HRESULT result)
+void CNetStage::Quit(HRESULT result, const char* failedCall)
 {
     std::lock_guard<std::mutex> lock(m_csQuit);
     if (m_bQuit)
         return;
+    m_pszFailedCall = failedCall;
     m_hrStageResult = result;
     m_bQuit = true;   // after the result, so whoever sees the quit sees its reason
 }
 
+// Failures come on the network thread too, some with the stage's lock held: the call is noted
+// here and its box shown by the main thread once the dialog has ended.
 void CNetStage::Report(HRESULT hr, const char* what)
 {
     if (FAILED(hr)) {
         DebugPrintf("NetStage: %s failed (0x%08x)\n", what, static_cast<unsigned>(hr));
-        Quit(hr);
+        Quit(hr, what);
     }
 }
 
 HRESULT CNetStage::SendTo(uint32_t to, const uint8_t* data, size_t size, bool bNoLoopback)
 {
-    if (!m_pPeer)
+    knet::Peer* peer = m_pPeer.load();
+    if (!peer)
         return E_FAIL;
-    const int r = m_pPeer->SendTo(to, data, size, bNoLoopback);
+    const int r = peer->SendTo(to, data, size, bNoLoopback);
     // A player who has just gone is no failure of the stage.
     return (r == knet::NET_OK || r == knet::NET_E_NOCONNECTION) ? S_OK : E_FAIL;
 }
@@ -172,11 +186,12 @@ HRESULT CNetStage::RunStage(const char* pszName, bool bHost)
     if (!m_pPeer)
         return E_FAIL;
     DebugPrintf("\n\nNetStage: starting stage\n");
-    CopyName(m_szLocalName, pszName);
     m_bStageHost = bHost ? 1 : 0;
     m_bStageActive = 1;
     {
+        // The name goes into the host's table, which a joining player's thread may be filling.
         std::lock_guard<std::recursive_mutex> lock(m_csStageData);
+        CopyName(m_szLocalName, pszName);
         if (bHost) {
             // Players who joined while the wizard was finishing keep their slots.
             if (!m_bHostSlotsReady)
@@ -189,8 +204,7 @@ HRESULT CNetStage::RunStage(const char* pszName, bool bHost)
     m_aChat.clear();
     m_strChatEdit.clear();
     HRESULT hr = StageDlgInit();
-    if (FAILED(hr))
-        Quit(hr);
+    Report(hr, "StageDlgInit");
     if (m_pView && !m_bQuit)
         m_pView->RunStageDialog(*this);
     else if (!m_pView)
@@ -210,7 +224,15 @@ HRESULT CNetStage::RunStage(const char* pszName, bool bHost)
     m_bVisible = false;
     m_bStageActive = 0;
     m_pPeer = nullptr;
+    ReleaseContexts();
     const HRESULT result = m_hrStageResult;
+    const char* failed = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_csQuit);
+        failed = m_pszFailedCall;
+    }
+    if (FAILED(result) && failed)
+        NET_TRACE_ERR(failed, result);
     if (result == CONNECT_RESULT_DROPPED) {
         WinMessageBox(nullptr, "You were dropped from the game.", STAGE_BOX_CAPTION, MB_OK);
         return CONNECT_RESULT_BACK;
@@ -323,7 +345,8 @@ void CNetStage::ShowStageData(const StageSlot* slots)
 
 HRESULT CNetStage::OnNetMessage(const knet::Event& ev)
 {
-    if (!m_pPeer)
+    knet::Peer* peer = m_pPeer.load();
+    if (!peer)
         return E_FAIL;
     if (!m_bStageActive)
         return S_OK;
@@ -332,13 +355,16 @@ HRESULT CNetStage::OnNetMessage(const knet::Event& ev)
         NetPlayerInfo* ctx = AcquirePlayerContext(ev.player);
         if (!ctx)
             return S_OK;
-        const bool bLocal = ev.player == m_pPeer->LocalPlayer();
+        const bool bLocal = ev.player == peer->LocalPlayer();
         if (ctx->m_dwPlayerFlags & knet::PLAYER_FLAG_HOST) {
             m_dpnidHost = ev.player;
             DebugPrintf("NetStage: Host ID query: Host set to %08x\n", ev.player);
         }
         std::lock_guard<std::recursive_mutex> lock(m_csStageData);
-        m_Contexts[ev.player] = ctx;
+        NetPlayerInfo*& held = m_Contexts[ev.player];
+        if (held)
+            ReleasePlayerContext(held);   // the one taken before for the same id
+        held = ctx;
         if (bLocal && (ctx->m_dwPlayerFlags & knet::PLAYER_FLAG_HOST)) {
             // We host: the table exists from now on, before the dialog does.
             m_bStageHost = 1;
@@ -389,7 +415,8 @@ HRESULT CNetStage::OnStageMessage(uint32_t sender, const uint8_t* data, size_t s
         return E_FAIL;
     }
     const bool fromHost = sender == m_dpnidHost.load() && sender != 0;
-    const bool fromSelf = m_pPeer && sender == m_pPeer->LocalPlayer();
+    knet::Peer* peer = m_pPeer.load();
+    const bool fromSelf = peer && sender == peer->LocalPlayer();
     switch (type) {
     case STAGE_MSGID_SETSLOTID: {
         if (m_bStageHost || !fromHost)
@@ -530,9 +557,10 @@ HRESULT CNetStage::RemovePlayerToStage(NetPlayerInfo* pInfo)
 
 HRESULT CNetStage::UpdateSessionDesc()
 {
-    if (!m_bStageHost || !m_pPeer)
+    knet::Peer* peer = m_pPeer.load();
+    if (!m_bStageHost || !peer)
         return E_FAIL;
-    return m_pPeer->SetMaxPlayers(m_dwMaxPlayers) == knet::NET_OK ? S_OK : E_FAIL;
+    return peer->SetMaxPlayers(m_dwMaxPlayers) == knet::NET_OK ? S_OK : E_FAIL;
 }
 
 HRESULT CNetStage::ChangePlayerSlotStatus(int slot)
@@ -578,8 +606,12 @@ HRESULT CNetStage::StartGame()
 {
     if (!m_bStageHost)
         return E_FAIL;
-    m_dwMaxPlayers = static_cast<uint32_t>(m_lPlayerCount > 0 ? m_lPlayerCount : 1);
-    HRESULT hr = UpdateSessionDesc();
+    HRESULT hr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csStageData);
+        m_dwMaxPlayers = static_cast<uint32_t>(m_lPlayerCount > 0 ? m_lPlayerCount : 1);
+        hr = UpdateSessionDesc();
+    }
     if (FAILED(hr))
         return hr;
     auto m = TypeOnly(STAGE_MSGID_STARTGAME, 0, false);

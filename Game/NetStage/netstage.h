@@ -128,21 +128,25 @@ private:
         std::string text;
     };
     void Post(StageEvent ev);
-    void Quit(HRESULT result);
+    // Ends the run with its result (the first reason only); failedCall names a failed operation.
+    void Quit(HRESULT result, const char* failedCall = nullptr);
     void Report(HRESULT hr, const char* what);
     HRESULT StageDlgInit();
     void UpdateStage();
     void ShowStageData(const StageSlot* slots);
     void InitHostSlots();
     HRESULT SendTo(uint32_t to, const uint8_t* data, size_t size, bool bNoLoopback);
+    void ReleaseContexts();
 
-    knet::Peer* m_pPeer = nullptr;
+    // The two the network thread reads while the main thread attaches, runs and leaves the stage.
+    std::atomic<knet::Peer*> m_pPeer{nullptr};
     INetStageView* m_pView = nullptr;
     std::atomic<HRESULT> m_hrStageResult{0};
     std::atomic<bool> m_bQuit{false};
     std::mutex m_csQuit;
+    const char* m_pszFailedCall = nullptr;   // the failed call that ended the run (under m_csQuit)
     std::atomic<int> m_bStageActive{0};
-    int m_bStageHost = 0;
+    std::atomic<int> m_bStageHost{0};
     std::atomic<int> m_bSlotKnown{0};
     int m_bDialogReady = 0;
     std::atomic<int> m_lLocalSlotNumber{-1};

@@ -55,6 +55,11 @@ void PutText(uint8_t* p, size_t width, const char* text)
 bool IsPlayer(int32_t p) { return p >= 0 && p < MATCH_PLAYERS; }
 int SideOf(int player) { return player < TEAM_SIZE ? TEAM_A : TEAM_B; }
 int PlanningPhaseOf(int side) { return side == TEAM_A ? PHASE_A_PLANS : PHASE_B_PLANS; }
+// The team-file screens are the squad editor's own: the exchange goes on while they are up.
+bool InSquadExchange(int screen)
+{
+    return screen == SCREEN_SQUAD || screen == SCREEN_SAVETEAM || screen == SCREEN_LOADTEAM;
+}
 
 }  // namespace
 
@@ -331,12 +336,12 @@ bool AcceptGameMessage(const GameMessage& m, const NetReceiveContext& ctx, const
             why = "settings after the match was started";
         break;
     case GAME_MSGID_READY:
-        if (ctx.screen != SCREEN_NETSETUP && ctx.screen != SCREEN_SQUAD && ctx.screen != SCREEN_LOADING &&
+        if (ctx.screen != SCREEN_NETSETUP && !InSquadExchange(ctx.screen) && ctx.screen != SCREEN_LOADING &&
             ctx.screen != SCREEN_MATCH)
             why = "ready on a screen that waits for nobody";
         break;
     case GAME_MSGID_SQUAD:
-        if (ctx.screen != SCREEN_SQUAD)
+        if (!InSquadExchange(ctx.screen))
             why = "squad outside the squad editor";
         else if (m.value != peerSide)
             why = "squad of the other side";
@@ -452,16 +457,11 @@ int ApplyGameMessage(const GameMessage& m)
         g_iPeerTurnSyncCode = m.value;
         g_iPeerTurnSyncArg = m.arg;
         return NETNOTE_TURNSYNC;
-    case GAME_MSGID_SUBSTITUTION: {
-        const int32_t savedPlayer = g_iSelectedPlayer;
-        const int32_t savedSlot = g_iBenchSlot;
-        g_iSelectedPlayer = m.player;
-        g_iBenchSlot = m.value;
-        SubstitutePlayer();
-        g_iSelectedPlayer = savedPlayer;
-        g_iBenchSlot = savedSlot;
+    case GAME_MSGID_SUBSTITUTION:
+        // The bench's own checks (his side, three at most, a man not yet on) decide; the
+        // receiver's selection is left as it was.
+        ApplyReceivedSubstitution(m.player, m.value);
         return 0;
-    }
     case GAME_MSGID_CHAT: {
         for (int i = static_cast<int>(std::strlen(g_szChatLine)); i < CHAT_PREFIX_LEN; ++i)
             g_szChatLine[i] = ' ';

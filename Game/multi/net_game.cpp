@@ -2,6 +2,7 @@
 // nobody to hear it does nothing.
 #include "Game/multi/net_game.h"
 
+#include "common/netconnect/net_trace.h"
 #include "common/netconnect/netconnect.h"
 #include "Game/NetStage/netstage.h"
 #include "Game/match/sim/match_state.h"
@@ -54,10 +55,6 @@ char s_szPlayerName[260] = "Player";
 char s_szSessionName[260] = "Kestrane";
 char s_szProviderName[260] = "DirectPlay8 TCP/IP Service Provider";
 
-void Fail(const char* what, HRESULT hr)
-{
-    DebugPrintf("Unexpected error encountered: %s (0x%08x)\n", what, static_cast<unsigned>(hr));
-}
 
 void StageEvent(const knet::Event& ev)
 {
@@ -100,7 +97,7 @@ bool StartMultiplayer()
     g_pfnWizardNetEvent = WizardEvent;
     g_pfnStageNetEvent = StageEvent;
     if (FAILED(InitSession())) {
-        Fail("InitDirectPlay", E_FAIL);
+        NET_TRACE_ERR("InitDirectPlay", E_FAIL);
         return false;
     }
     // No lobby launches a program here (g_bLobbyLaunched stays 0).
@@ -115,16 +112,17 @@ bool StartMultiplayer()
     while (step != 2) {
         HRESULT result;
         if (step == 0) {
+            // Attached before the wizard connects, so the stage sees every player from the first;
+            // what it learns then (slots, the host's role, a result) holds into its run.
             g_pNetStage->AttachPeer(g_pPeer);
             result = g_pNetConnect->DoConnectWizard(bStartAtList);
             g_bIsHost = g_pNetConnect->IsHost() ? 1 : 0;
             bStartAtList = true;
         } else {
-            g_pNetStage->AttachPeer(g_pPeer);
             result = g_pNetStage->RunStage(g_pNetConnect->GetPlayerName(), g_bIsHost != 0);
         }
         if (FAILED(result)) {
-            Fail("DoConnectWizard", result);
+            NET_TRACE_ERR("DoConnectWizard", result);
             return false;
         }
         if (result == CONNECT_RESULT_QUIT)
@@ -132,7 +130,7 @@ bool StartMultiplayer()
         if (result == CONNECT_RESULT_BACK) {
             step = step > 0 ? step - 1 : 0;
             if (FAILED(InitSession())) {
-                Fail("InitDirectPlay", E_FAIL);
+                NET_TRACE_ERR("InitDirectPlay", E_FAIL);
                 return false;
             }
             continue;

@@ -27,6 +27,7 @@ const knet::AppId g_guidApplication{
 namespace {
 
 void PostToWindow(int code) { WinPostMessage(WM_NETNOTIFY, static_cast<WPARAM>(code), 0); }
+void WakeWindow() { WinPostMessage(WM_NULL, 0, 0); }
 
 struct InboxItem {
     bool bPlayerGone = false;
@@ -40,7 +41,14 @@ std::map<uint32_t, NetPlayerInfo*> s_Contexts;   // under g_csPlayerContext
 void Push(InboxItem item)
 {
     std::lock_guard<std::mutex> lock(s_InboxLock);
+    const bool wasEmpty = s_Inbox.empty();
     s_Inbox.push_back(std::move(item));
+    // A loop that sleeps until the window's next message (minimised) must still drain the inbox.
+    // Once is enough: the drain takes everything behind the first, and whatever comes after it
+    // finds the inbox empty again. Posted with the lock held, so the wake-up is queued by the
+    // time anyone sees the message waiting.
+    if (wasEmpty && g_pfnWakeMainLoop)
+        g_pfnWakeMainLoop();
 }
 
 void DropReference(NetPlayerInfo* p)
@@ -48,6 +56,38 @@ void DropReference(NetPlayerInfo* p)
     // Caller holds g_csPlayerContext.
     if (p && --p->m_lRefCount <= 0)
         delete p;
+}
+
+// Length of the well-formed UTF-8 character at s[i] that is no control code (C0, DEL, C1); 0
+// when the bytes there are none.
+size_t PrintableCharAt(const std::string& s, size_t i)
+{
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    if (c >= 0x20 && c < 0x7F)
+        return 1;
+    size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;   // the second byte's range (overlongs and surrogates out)
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        lo = c == 0xE0 ? 0xA0 : 0x80;
+        hi = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        lo = c == 0xF0 ? 0x90 : 0x80;
+        hi = c == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (i + n > s.size() || b(i + 1) < lo || b(i + 1) > hi)
+        return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF)
+            return 0;
+    if (c == 0xC2 && b(i + 1) < 0xA0)
+        return 0;   // U+0080-U+009F: control codes
+    return n;
 }
 
 NetReceiveContext CurrentContext()
@@ -66,8 +106,27 @@ NetReceiveContext CurrentContext()
 
 bool (*g_pfnNetHoldMessage)(int type) = nullptr;
 void (*g_pfnPostNetNotice)(int code) = PostToWindow;
+void (*g_pfnWakeMainLoop)() = WakeWindow;
 void (*g_pfnStageNetEvent)(const knet::Event& ev) = nullptr;
 void (*g_pfnWizardNetEvent)(const knet::Event& ev) = nullptr;
+
+void CleanPlayerName(const std::string& name, char* out, size_t maxBytes)
+{
+    size_t used = 0;
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = PrintableCharAt(name, i);
+        if (n == 0) {
+            ++i;   // dropped
+            continue;
+        }
+        if (used + n > maxBytes)
+            break;
+        std::memcpy(out + used, name.data() + i, n);
+        used += n;
+        i += n;
+    }
+    out[used] = 0;
+}
 
 int InitDirectPlay()
 {
@@ -105,8 +164,7 @@ void OnDirectPlayMessage(const knet::Event& ev)
         p->m_dpnid = ev.player;
         p->m_dwPlayerFlags = info.flags;
         p->m_lSlot = -1;
-        std::strncpy(p->m_szPlayerName, info.name.c_str(), 13);
-        p->m_szPlayerName[13] = 0;
+        CleanPlayerName(info.name, p->m_szPlayerName, 13);
         {
             std::lock_guard<std::mutex> lock(g_csPlayerContext);
             auto old = s_Contexts.find(ev.player);

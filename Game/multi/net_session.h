@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "platform/net/peer.h"
 
@@ -20,6 +21,10 @@ struct NetPlayerInfo {
     int32_t m_lSlot;
     char m_szPlayerName[16];
 };
+
+// A player's name as the other machine gave it, made fit to show: control codes and bytes that
+// are no UTF-8 dropped, then cut to maxBytes (whole characters only) and terminated.
+void CleanPlayerName(const std::string& name, char* out, size_t maxBytes);
 
 extern knet::Peer* g_pPeer;
 extern std::atomic<int32_t> g_lNumPlayers;
@@ -44,6 +49,9 @@ void PumpNetInbox();
 extern bool (*g_pfnNetHoldMessage)(int type);
 // Where notices go (the main window's queue as WM_NETNOTIFY unless a test replaces it).
 extern void (*g_pfnPostNetNotice)(int code);
+// Called on the network thread when a message arrives at an empty inbox, so that a main loop
+// waiting for window messages runs its next pass (a WM_NULL to the main window).
+extern void (*g_pfnWakeMainLoop)();
 // The staging area's and the wizard's share of every event (left to them; null when absent).
 extern void (*g_pfnStageNetEvent)(const knet::Event& ev);
 extern void (*g_pfnWizardNetEvent)(const knet::Event& ev);

@@ -59,6 +59,7 @@ constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;   // the pointer left the window's client area
 constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_NULL = 0x0000;   // carries nothing: it only wakes a loop that waits
 
 // A globally unique identifier (templates of .X files, sessions and applications).
 struct GUID {

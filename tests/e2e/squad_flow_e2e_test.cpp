@@ -4,9 +4,11 @@
 // screen into the same state.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app.h"
@@ -27,7 +29,9 @@
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/referee.h"
 #include "Game/match/sim/squads.h"
+#include "Game/multi/game_messages.h"
 #include "Game/multi/net_game.h"
+#include "Game/multi/net_session.h"
 #include "tests/support/driver.h"
 #include "tests/support/level.h"
 
@@ -171,6 +175,57 @@ TEST_F(SquadFlowE2E, HostWaitsForTheGuestEvenAcrossTheTeamScreens)
     EXPECT_TRUE(Sprite(SQUAD_CONTINUE)->m_bClickable);
     ClickSprite(SQUAD_CONTINUE);
     EXPECT_EQ(g_iScreen, SCREEN_LOADING);
+}
+
+// The guest's squad and ready come over the session (a bare peer on loopback) while the host is
+// on a team-file screen: back in the editor the host has the squad and may start.
+TEST_F(SquadFlowE2E, TheGuestsSquadReachesAHostOnTheTeamScreens)
+{
+    struct Case {
+        const char* what;
+        int item, screen;
+    };
+    const Case cases[] = {
+        {"saving a team", SQUAD_SAVE_TEAM, SCREEN_SAVETEAM},
+        {"loading a team", SQUAD_LOAD_TEAM, SCREEN_LOADTEAM},
+    };
+    for (const Case& c : cases) {
+        g_bNetworkGame = 1;
+        g_bIsHost = 1;
+        g_iHumanPlayers = 2;
+        g_iEditTeam = 0;
+        ASSERT_EQ(InitDirectPlay(), 0);
+        ASSERT_EQ(g_pPeer->Host("Kestrane", "Host", 2, "127.0.0.1", 0, 0), knet::NET_OK);
+        g_bNetSessionOpen = 1;
+        knet::PeerConfig cfg;
+        cfg.app = g_guidApplication;
+        knet::Peer guest(cfg, [](const knet::Event&) {});
+        ASSERT_EQ(guest.Connect("127.0.0.1", g_pPeer->SessionPort(), "Guest"), knet::NET_OK);
+        // The guest's squad as his editor lays it out.
+        std::strcpy(g_aszTeamName[1], "Visitors");
+        g_iEditTeam = 1;
+        std::vector<uint8_t> squad(MAX_GAME_MESSAGE), ready(MAX_GAME_MESSAGE);
+        squad.resize(BuildGameMessage(GAME_MSGID_SQUAD, squad.data()));
+        ready.resize(BuildGameMessage(GAME_MSGID_READY, ready.data()));
+        g_iEditTeam = 0;
+        std::strcpy(g_aszTeamName[1], "Old Name");
+        Open();
+        ClickSprite(c.item);
+        ASSERT_EQ(g_iScreen, c.screen) << c.what;
+        guest.SendTo(knet::PLAYER_ALL, squad.data(), squad.size(), true);
+        guest.SendTo(knet::PLAYER_ALL, ready.data(), ready.size(), true);
+        for (int i = 0; i < 5000 && !g_bPeerSquadReady; ++i) {
+            m_Driver.RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(g_bPeerSquadReady, 1) << c.what;
+        ClickSprite(240);   // back
+        ASSERT_EQ(g_iScreen, SCREEN_SQUAD) << c.what;
+        EXPECT_STREQ(g_aszTeamName[1], "Visitors") << c.what;
+        EXPECT_EQ(Label(SQUAD_CONTINUE), Text(221)) << c.what;
+        EXPECT_TRUE(Sprite(SQUAD_CONTINUE)->m_bClickable) << c.what;
+        StopMultiplayer();
+    }
 }
 
 TEST_F(SquadFlowE2E, GuestSendsOnceThenWaitsLockedUntilTheHostIsReady)

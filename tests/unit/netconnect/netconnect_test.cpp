@@ -7,6 +7,7 @@
 
 #include "common/netconnect/netconnect.h"
 #include "platform/win/sdl/msgbox.h"
+#include "tests/support/net_script.h"
 
 using namespace std::chrono_literals;
 
@@ -27,14 +28,7 @@ struct ScriptView : INetConnectView {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (!w.m_bClosed) {
             if (list.empty() || std::chrono::steady_clock::now() > deadline) {
-                if (page == PAGE_CONNECTIONS)
-                    w.ConnectionsDlgOnCancel();
-                else if (page == PAGE_SESSIONS)
-                    w.SessionsDlgOnClose();
-                else if (page == PAGE_CREATE)
-                    w.CreateSessionDlgOnCancel();
-                else
-                    w.LobbyWaitDlgOnCancel();
+                nettest::CloseWizardPage(w, page);
                 break;
             }
             auto step = list.front();

@@ -210,6 +210,38 @@ TEST(GameMessages, ASquadCarriesItsNameOfElevenAndItsKit)
     EXPECT_EQ(g_aiTeamKit[1], 5);
 }
 
+// The team-file screens belong to the squad editor: the guest's squad and its ready reach a host
+// who is saving or loading his team, and nothing else takes them.
+TEST(GameMessages, TheSquadExchangeGoesOnWhileTheTeamFilesAreOpen)
+{
+    struct Case {
+        const char* what;
+        int screen;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the squad editor", SCREEN_SQUAD, true},
+        {"saving a team", SCREEN_SAVETEAM, true},
+        {"loading a team", SCREEN_LOADTEAM, true},
+        {"the main menu", SCREEN_MAINMENU, false},
+    };
+    for (const Case& c : cases) {
+        SetUpState();
+        g_iEditTeam = TEAM_B;
+        g_aiTeamKit[1] = 7;
+        const auto squad = Build(GAME_MSGID_SQUAD);
+        const auto ready = Build(GAME_MSGID_READY);
+        SetUpState();
+        NetReceiveContext host;
+        host.bIsHost = true;
+        host.screen = c.screen;
+        host.kitCount = 12;
+        ReceiveGameMessage(squad.data(), squad.size(), host);
+        EXPECT_EQ(g_aiTeamKit[1], c.taken ? 7 : 1) << c.what;
+        EXPECT_EQ(ReceiveGameMessage(ready.data(), ready.size(), host), c.taken ? NETNOTE_READY : 0) << c.what;
+    }
+}
+
 TEST(GameMessages, ARandomTableReplacesTheTableAndRestartsIt)
 {
     SetUpState();

@@ -1,7 +1,9 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -16,10 +18,13 @@
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/movement.h"
 #include "Game/match/sim/squads.h"
+#include "Game/match/sim/substitutions.h"
 #include "Game/multi/game_messages.h"
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_match.h"
 #include "Game/multi/net_session.h"
+#include "platform/win/sdl/messages.h"
+#include "tests/support/net_script.h"
 
 using namespace std::chrono_literals;
 
@@ -74,13 +79,7 @@ struct HostedGame : ::testing::Test {
     template <class Pred>
     static bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return nettest::WaitUntil(pred, limit);
     }
 
     void GuestSends(const std::vector<uint8_t>& msg) { pGuest->SendTo(knet::PLAYER_ALL, msg.data(), msg.size(), true); }
@@ -249,4 +248,109 @@ TEST(MatchHold, MessagesWaitWhileTheMatchMovesByItself)
     g_iMatchState = STATE_OPEN_PLAY;
     g_bGoalPause = 0;
     g_bPopupOpen = 0;
+}
+
+// A substitution the guest sends is made only when the checks of the bench allow it: three made
+// already, or a bench man who has been on, leave the host's copy of the guest's side unchanged.
+TEST_F(HostedGame, AReceivedSubstitutionIsMadeOnlyWhenTheBenchAllowsIt)
+{
+    struct Case {
+        const char* what;
+        int32_t made;       // substitutions the guest's side has made
+        int32_t slotUsed;   // bench slot 12 has been on already
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a free bench slot, two made", 2, 0, true},
+        {"three made already", 3, 0, false},
+        {"the bench man has been on", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        ResetSubstitutions();
+        g_aiSubstitutions[TEAM_B] = c.made;
+        g_aiBenchUsed[TEAM_B][12] = c.slotUsed;
+        g_aPlayer[15].m_iSquadSlot = 4;
+        g_iSelectedPlayer = 15;
+        g_iBenchSlot = 12;
+        auto msg = Message(GAME_MSGID_SUBSTITUTION);
+        g_iSelectedPlayer = 3;
+        g_iBenchSlot = 11;
+        GuestSends(msg);
+        ASSERT_TRUE(WaitUntil([] { return NetInboxSize() == 1; })) << c.what;
+        PumpNetInbox();
+        EXPECT_EQ(g_aPlayer[15].m_iSquadSlot, c.taken ? 12 : 4) << c.what;
+        EXPECT_EQ(g_aiSubstitutions[TEAM_B], c.made + (c.taken ? 1 : 0)) << c.what;
+        EXPECT_EQ(g_iSelectedPlayer, 3) << c.what;
+        EXPECT_EQ(g_iBenchSlot, 11) << c.what;
+    }
+    ResetSubstitutions();
+}
+
+// A loop that waits for window messages (the window minimised) is woken by what the peer sends,
+// so its requests are answered without the window coming back.
+TEST_F(HostedGame, AReceivedMessageWakesALoopThatWaits)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    WinInitMessages();
+    WinFlushMessages();
+    GuestSends(Message(GAME_MSGID_READY));
+    ASSERT_TRUE(WaitUntil([] { return NetInboxSize() == 1; }));
+    SDL_PumpEvents();
+    const int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT);
+    EXPECT_GE(queued, 1) << "nothing would wake a waiting loop";
+    if (queued >= 1) {
+        MSG msg;
+        ASSERT_TRUE(WinWaitMessage(&msg));
+        PumpNetInbox();   // the pass the wake-up gives
+        EXPECT_EQ(s_Notices, std::vector<int>{NETNOTE_READY});
+    }
+    WinFlushMessages();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// A name from the other machine is made fit to show: control codes and broken UTF-8 dropped,
+// cut to the thirteen bytes of its field without splitting a character.
+TEST(PlayerNames, NamesAreCleanedAndCutToTheirField)
+{
+    struct Case {
+        const char* what;
+        std::string in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"plain", "Guest", "Guest"},
+        {"control codes", "Bad\x01\x1b" "Name\x7f", "BadName"},
+        {"stray bytes", "\xff" "Spy\x80\xc3(", "Spy("},
+        {"too long", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLM"},
+        {"a character that would be cut", "ABCDEFGHIJKL\xc3\xa9", "ABCDEFGHIJKL"},
+        {"a character that fits", "ABCDEFGHIJK\xc3\xa9", "ABCDEFGHIJK\xc3\xa9"},
+        {"a C1 control", "\xc2\x85X", "X"},
+        {"a surrogate", "\xed\xa0\x80Y", "Y"},
+        {"an overlong slash", "\xc0\xafZ", "Z"},
+        {"four bytes", "\xf0\x9f\x98\x80!", "\xf0\x9f\x98\x80!"},
+        {"nothing left", "\x80\x81", ""},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        std::memset(out, 'q', sizeof out);
+        CleanPlayerName(c.in, out, 13);
+        EXPECT_STREQ(out, c.out) << c.what;
+    }
+}
+
+TEST(PlayerNames, AJoiningPlayersNameIsCleanedBeforeAnyoneShowsIt)
+{
+    ASSERT_EQ(InitDirectPlay(), 0);
+    ASSERT_EQ(g_pPeer->Host("Kestrane", "Host", 2, "127.0.0.1", 0, 0), knet::NET_OK);
+    knet::PeerConfig cfg;
+    cfg.app = g_guidApplication;
+    auto guest = std::make_unique<knet::Peer>(cfg, [](const knet::Event&) {});
+    ASSERT_EQ(guest->Connect("127.0.0.1", g_pPeer->SessionPort(), "\xff\xfeSpy\xc3xxxxxxxxxxxxxxxx"), knet::NET_OK);
+    ASSERT_TRUE(nettest::WaitUntil([] { return g_lNumPlayers.load() == 2; }));
+    NetPlayerInfo* info = AcquirePlayerContext(guest->LocalPlayer());
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->m_szPlayerName, "Spyxxxxxxxxxx");
+    ReleasePlayerContext(info);
+    guest.reset();
+    StopMultiplayer();
 }

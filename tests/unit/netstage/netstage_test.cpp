@@ -6,44 +6,19 @@
 #include <thread>
 
 #include "common/netconnect/connect_results.h"
+#include "common/netconnect/net_trace.h"
 #include "engine/core/bytes.h"
 #include "Game/NetStage/netstage.h"
 #include "Game/multi/net_session.h"
 #include "platform/win/sdl/msgbox.h"
+#include "tests/support/net_script.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Runs the dialog's loop: drains the stage's events and gives the script a look at each pass,
-// until the stage quits (bounded, so a test never hangs).
-struct LoopView : INetStageView {
-    std::function<void(CNetStage&)> onPass;
-    void RunStageDialog(CNetStage& s) override
-    {
-        const auto end = std::chrono::steady_clock::now() + 8s;
-        while (!s.Quitting() && std::chrono::steady_clock::now() < end) {
-            s.PumpEvents();
-            if (onPass)
-                onPass(s);
-            std::this_thread::sleep_for(1ms);
-        }
-        if (!s.Quitting())
-            s.OnClose();
-    }
-};
-
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using nettest::LoopView;
+using nettest::WaitUntil;
 
 // The host goes through the game's own session (contexts and all); the guest is a second peer
 // whose events reach its own stage. Both see the same player ids, so the one context table of
@@ -271,6 +246,32 @@ TEST_F(Staging, AGuestCannotSpeakForTheHost)
     auto ready = msg(STAGE_MSGID_READY, 1, 8);
     EXPECT_EQ(hostStage.OnStageMessage(guestId, ready.data(), ready.size()), S_OK);
     EXPECT_EQ(hostStage.SlotAt(1).m_dwSlotFlags, SLOT_PLAYER | SLOT_READY);
+}
+
+// A stage operation that fails ends the stage, and once its dialog is gone the box names the call.
+TEST(StageFailures, AFailedOperationIsShownByName)
+{
+    WinRecordMessageBoxes(true);
+    WinClearBoxRecord();
+    knet::PeerConfig cfg;
+    cfg.app = g_guidApplication;
+    knet::Peer peer(cfg, [](const knet::Event&) {});   // hosts nothing: the session's size cannot change
+    CNetStage stage("Quendrix: MultiMachine Setup");
+    LoopView view;
+    size_t boxesWhileOpen = 0;
+    view.onPass = [&](CNetStage& s) {
+        s.OnSlotButton(1);
+        boxesWhileOpen = WinRecordedBoxes().size();
+    };
+    stage.SetView(&view);
+    ASSERT_EQ(stage.AttachPeer(&peer), S_OK);
+    EXPECT_TRUE(FAILED(stage.RunStage("Host", true)));
+    EXPECT_EQ(boxesWhileOpen, 0u);
+    ASSERT_EQ(WinRecordedBoxes().size(), 1u);
+    EXPECT_EQ(WinRecordedBoxes()[0].caption, NET_TRACE_CAPTION);
+    EXPECT_NE(WinRecordedBoxes()[0].text.find("Calling: ChangePlayerSlotStatus"), std::string::npos)
+        << WinRecordedBoxes()[0].text;
+    WinClearBoxRecord();
 }
 
 TEST(StageData, LayoutAndDamagedTables)
