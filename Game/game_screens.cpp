@@ -2,6 +2,7 @@
 // switched to with nothing on it.
 #include "Game/game_screens.h"
 
+#include "engine/app.h"
 #include "engine/framework.h"
 #include "engine/screens.h"
 #include "Game/frontend/competition_screens.h"
@@ -56,6 +57,7 @@ void LinkMatchPieces()
 
 void RegisterGameScreens()
 {
+    g_bGameDataRequired = 1;
     LinkMatchPieces();
     g_MatchScreenHooks.pfnInstallSinks = InstallMatchPieces;
     g_pfnLoopPassHook = PumpNetInbox;

@@ -147,7 +147,7 @@ void ResetBlendModeCache();
 void InitLights();
 void SetupFog();
 void ApplyFog();
-bool CreateShaders();
+bool CreateShaders(const char** ppszFailed = nullptr);
 void DeleteShaders();
 HRESULT LoadShader(const char* pszFile, const DWORD* pDecl, DWORD usage, int kind, int32_t* pHandle);
 HRESULT AssembleShaderFile(const char* pszFile, const DWORD* pDecl, DWORD usage, int32_t* pHandle);
@@ -166,7 +166,7 @@ void RefreshShaderLighting();
 extern void (*g_pfnRefreshSprite)(int sprite);
 // The scene's part of the device restore (hooks, blend cache reset, lights, the five shaders)
 // and of the release (shaders, the device copies of the mesh slots).
-void RestoreScene3D();
+bool RestoreScene3D(const char** ppszFailedShader = nullptr);
 void ReleaseScene3D();
 extern const DWORD g_adwShaderDeclA[];
 extern const DWORD g_adwShaderDeclB[];

@@ -52,7 +52,7 @@ void ScanSaveSlots()
         } else {
             std::snprintf(desc, sizeof desc, "%s", GetText(TEXT_EMPTY));
         }
-        if (i == g_iFailedSaveSlot) {
+        if (g_abSaveFailed[i]) {
             std::string fmt = GetText(TEXT_GAME_NOT_SAVED);
             FormatText(g_aszSlotText[i], fmt.c_str(), desc);
         } else {
@@ -64,7 +64,7 @@ void ScanSaveSlots()
 int ShowLoadGameScreen()
 {
     SetEventHandler(OnLoadGameEvent);
-    g_iFailedSaveSlot = -1;
+    std::memset(g_abSaveFailed, 0, sizeof g_abSaveFailed);
     ScanSaveSlots();
     BuildSlotScreen({389, 390, 391, 392}, 140.0f, 240.0f);
     return 0;

@@ -33,7 +33,7 @@
 
 EntitySnapshot g_aEntitySnapshot[ENTITY_SNAPSHOTS] = {};
 char g_szSavedGameError[200] = "";
-int32_t g_iFailedSaveSlot = -1;
+uint8_t g_abSaveFailed[SAVE_SLOTS] = {};
 
 // ---- The block table ---------------------------------------------------------------------------
 
@@ -866,11 +866,10 @@ int SaveGame(int slot)
     WriteSavedGame(s_abFile);
     if (!WriteFileAtomic(name, s_abFile, sizeof s_abFile)) {
         DebugPrintf("Saved game: slot %d could not be written; the old file is kept\n", slot);
-        g_iFailedSaveSlot = slot;
+        g_abSaveFailed[slot] = 1;
         return 0;
     }
-    if (g_iFailedSaveSlot == slot)
-        g_iFailedSaveSlot = -1;
+    g_abSaveFailed[slot] = 0;
     return 1;
 }
 

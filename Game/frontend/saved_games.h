@@ -70,9 +70,9 @@ void PackEntitySnapshots();
 void UnpackEntitySnapshots();
 
 // Slot descriptions and used flags for the ten game slots. A slot whose last save failed says
-// so until the next save into it succeeds.
+// so until the next save into it succeeds; each slot keeps its own mark.
 void ScanSaveSlots();
-extern int32_t g_iFailedSaveSlot;   // -1 none
+extern uint8_t g_abSaveFailed[SAVE_SLOTS];
 
 // Screen 8.
 int ShowLoadGameScreen();

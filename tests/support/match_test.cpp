@@ -66,3 +66,15 @@ std::vector<uint8_t> SaveCheckedFrame(GameDriver& driver, const std::string& nam
     EXPECT_TRUE(driver.SaveFramePng(name));
     return rgba;
 }
+
+bool SkipTitleToMainMenu(GameDriver& driver)
+{
+    if (g_iScreen != SCREEN_TITLE)
+        return false;
+    driver.RunFrames(3, 1.0 / 30.0);
+    driver.Click(400, 300);
+    driver.RunFrame(1.0 / 30.0);
+    driver.Click(400, 300);
+    driver.RunFrames(3, 1.0 / 30.0);
+    return g_iScreen == SCREEN_MAINMENU;
+}

@@ -21,6 +21,9 @@ void ForgetTestKits();
 // scene's device resources and the mesh table.
 void FreeMatchScene();
 
+// The title skipped with two clicks, as an impatient player does; true on the main menu.
+bool SkipTitleToMainMenu(GameDriver& driver);
+
 // Collects the debug output from Start to Check; Check prints it and fails the test for every
 // line holding one of the words.
 class DebugLineWatch {

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/win/sdl/keymap.h"
@@ -73,6 +74,17 @@ bool WinInitVideo()
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
+        return false;
+    }
+    // With no driver asked for, SDL falls back to one that shows nothing when there is no
+    // display: the game would run unseen for ever. Asked for (the tests' offscreen), it is meant.
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    const char* got = SDL_GetCurrentVideoDriver();
+    if ((!asked || !*asked) && got && (strcmp(got, "offscreen") == 0 || strcmp(got, "dummy") == 0)) {
+        fprintf(stderr,
+                "Kestrane needs a display to show its window, and none was found (DISPLAY and "
+                "WAYLAND_DISPLAY are not set); the game cannot start.\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     WinInitMessages();

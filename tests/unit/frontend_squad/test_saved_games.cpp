@@ -276,11 +276,31 @@ TEST_F(SavedGameTest, AFailedRenameIsShownAsNotSaved)
     EXPECT_EQ(std::string(g_aszSlotText[8]), "Cup, Fri Jan  1 13:07:09 1971\n");
 }
 
+TEST_F(SavedGameTest, EachFailedSlotKeepsItsOwnNotSavedMark)
+{
+    // Two slots that cannot be written, one after the other, then one of them mended.
+    std::filesystem::create_directories("saves/sav2.sav/inside");
+    std::filesystem::create_directories("saves/sav5.sav/inside");
+    EXPECT_EQ(SaveGame(2), 0);
+    EXPECT_EQ(SaveGame(5), 0);
+    ASSERT_EQ(SaveGame(7), 1);
+    ScanSaveSlots();
+    EXPECT_EQ(std::string(g_aszSlotText[2]), "Not saved: Empty");
+    EXPECT_EQ(std::string(g_aszSlotText[5]), "Not saved: Empty");
+    EXPECT_EQ(std::string(g_aszSlotText[7]), "Cup, Fri Jan  1 13:07:09 1971\n");
+    std::filesystem::remove_all("saves/sav2.sav");
+    ASSERT_EQ(SaveGame(2), 1);
+    ScanSaveSlots();
+    EXPECT_EQ(std::string(g_aszSlotText[2]), "Cup, Fri Jan  1 13:07:09 1971\n");
+    EXPECT_EQ(std::string(g_aszSlotText[5]), "Not saved: Empty");
+    std::filesystem::remove_all("saves/sav5.sav");
+}
+
 TEST_F(SavedGameTest, NoSavesFolderMeansNotSaved)
 {
     std::filesystem::remove_all("saves");
     EXPECT_EQ(SaveGame(0), 0);
-    EXPECT_EQ(g_iFailedSaveSlot, 0);
+    EXPECT_EQ(g_abSaveFailed[0], 1);
     EXPECT_EQ(SaveGame(10), 0);
     EXPECT_EQ(SaveGame(-1), 0);
 }
