@@ -620,7 +620,7 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
             return Refuse("player side", p.m_iSide);
     }
     for (int i = 0; i < 22; ++i) {
-        if (!SaneF(s.defX[i]) || !SaneF(s.defZ[i]))
+        if (!IsFormationPlaceOnPitch(s.defX[i], s.defZ[i]))
             return Refuse("default formation", i);
         if (!In(s.defRole[i], ROLE_GOALKEEPER, ROLE_FORWARD) || !In(s.defWide[i], 0, 1))
             return Refuse("default role or wing", i);
@@ -649,7 +649,8 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
     for (int32_t r : refs)
         if (!In(r, 0, MATCH_PLAYERS))
             return Refuse("player reference", r);
-    if (!In(s.possession, POSSESSION_A, POSSESSION_B))
+    // 0 while nobody has the ball: the kick-off set-up and the walk back after a goal.
+    if (!In(s.possession, 0, POSSESSION_B))
         return Refuse("possession", s.possession);
     if (!SaneF(s.nearestOpponentDist) || s.nearestOpponentDist < 0.0f)
         return Refuse("nearest opponent distance", 0);

@@ -30,12 +30,7 @@ bool Refuse(const char* what, long value)
     return false;
 }
 
-// Formation places a team file may hold: on the pitch.
-bool OnPitch(const SquadPlayer& p)
-{
-    return std::isfinite(p.m_fFormationX) && std::isfinite(p.m_fFormationZ) && p.m_fFormationX >= 0.0f &&
-           p.m_fFormationX <= 120.0f && p.m_fFormationZ >= 0.0f && p.m_fFormationZ <= 85.0f;
-}
+bool OnPitch(const SquadPlayer& p) { return IsFormationPlaceOnPitch(p.m_fFormationX, p.m_fFormationZ); }
 
 }  // namespace
 

@@ -146,7 +146,10 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing)
         {"keep-away end past the players", [&](auto& b) { PutAt(b, Ofs(47), 23); }},
         {"ball owner 23", [&](auto& b) { PutAt(b, Ofs(19), 23); }},
         {"selected player 22", [&](auto& b) { PutAt(b, Ofs(12), 22); }},
-        {"possession 0", [&](auto& b) { PutAt(b, Ofs(21), 0); }},
+        {"possession 3", [&](auto& b) { PutAt(b, Ofs(21), 3); }},
+        {"possession -1", [&](auto& b) { PutAt(b, Ofs(21), -1); }},
+        {"default formation past the goal line", [&](auto& b) { PutFAt(b, Ofs(8) + 4 * 3, 130.0f); }},
+        {"default formation beside the pitch", [&](auto& b) { PutFAt(b, Ofs(9) + 4 * 14, -1.0f); }},
         {"phase 4", [&](auto& b) { PutAt(b, Ofs(29), 4); }},
         {"phase timer a day below zero", [&](auto& b) { PutFAt(b, Ofs(30), -86400.0f); }},
         {"move phase a day long", [&](auto& b) { PutFAt(b, Ofs(31) + 4, 86400.0f); }},
@@ -366,21 +369,36 @@ class SavedRealMatchTest : public FrontendTest {};
 TEST_F(SavedRealMatchTest, EveryMomentOfAMatchSavesAndLoadsBack)
 {
     // Whatever the simulation leaves in the globals at any moment must pass the reader's checks,
-    // or a player could save a game that never loads.
-    headless::SetUpMatch(5, 10);
+    // or a player could save a game that never loads: every frame of whole matches, from the
+    // set-up on (the kick-off before anyone has the ball, the walk back after a goal).
     ListFixtureKits();
-    int turn = 0, checked = 0;
-    for (int step = 0; step < 40000 && g_iMatchState != STATE_FULL_TIME; ++step) {
-        headless::Step(&turn);
-        if (step % 97 != 0)
-            continue;
-        FillSaveHeader(&g_SaveHeader, 1, 1, g_iGameMode);
-        std::vector<uint8_t> a = Written();
-        ASSERT_TRUE(ReadSavedGame(a.data(), a.size())) << "step " << step << ": " << g_szSavedGameError;
-        ASSERT_EQ(Written(), a) << "step " << step;
-        ++checked;
+    static uint8_t a[SAVED_GAME_BYTES], again[SAVED_GAME_BYTES];
+    int goals = 0, nobodysBall = 0;
+    for (uint32_t seed : {5u, 11u, 23u}) {
+        SCOPED_TRACE(seed);
+        headless::SetUpMatch(seed, 10);
+        int turn = 0, checked = 0;
+        bool fullTime = false;
+        for (int step = -1; step < 40000 && !fullTime; ++step) {
+            if (step >= 0)
+                headless::Step(&turn);
+            fullTime = g_iMatchState == STATE_FULL_TIME;
+            nobodysBall += g_iPossession == 0;
+            FillSaveHeader(&g_SaveHeader, 1, 1, g_iGameMode);
+            PackEntitySnapshots();
+            WriteSavedGame(a);
+            ASSERT_TRUE(ReadSavedGame(a, sizeof a)) << "step " << step << ": " << g_szSavedGameError;
+            PackEntitySnapshots();
+            WriteSavedGame(again);
+            ASSERT_EQ(std::memcmp(again, a, sizeof a), 0) << "step " << step;
+            ++checked;
+        }
+        EXPECT_TRUE(fullTime);
+        EXPECT_GT(checked, 1000);
+        goals += g_aiScore[0] + g_aiScore[1];
     }
-    EXPECT_GT(checked, 100);
+    EXPECT_GT(nobodysBall, 0);
+    EXPECT_GT(goals, 0) << "no walk back after a goal was seen";
 }
 
 }  // namespace
