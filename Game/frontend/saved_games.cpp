@@ -2,6 +2,7 @@
 // game or decoded from the file, checked whole, and only then put back into the game.
 #include "Game/frontend/saved_games.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -149,6 +150,7 @@ struct SavedGameState {
     uint8_t kickAccurate;
     int32_t lastKicker, pickOrder[11], pickCursor, minutesPerHalf;
     uint8_t noAbilitySwap;
+    int32_t reserved[SAVED_GAME_BLOCKS - B_RESERVED_FIRST];   // read to be checked: the game writes 0
 };
 
 // Staging copies live outside the stack (about 24 KB each).
@@ -305,7 +307,7 @@ void Encode(const SavedGameState& s, uint8_t* out)
     PutI32(B(B_PICKCURSOR), s.pickCursor);
     PutI32(B(B_MINUTES), s.minutesPerHalf);
     PutU8(B(B_NOSWAP), s.noAbilitySwap);
-    // Blocks 74-83: ten reserved int32, written 0 (the memset) and never read.
+    // Blocks 74-83: ten reserved int32, written 0 (the memset); a file must hold 0 there.
 }
 
 void Decode(const uint8_t* in, SavedGameState* ps)
@@ -391,6 +393,8 @@ void Decode(const uint8_t* in, SavedGameState* ps)
     s.pickCursor = GetI32(B(B_PICKCURSOR));
     s.minutesPerHalf = GetI32(B(B_MINUTES));
     s.noAbilitySwap = GetU8(B(B_NOSWAP));
+    for (int i = 0; i < SAVED_GAME_BLOCKS - B_RESERVED_FIRST; ++i)
+        s.reserved[i] = GetI32(B(B_RESERVED_FIRST + i));
 }
 
 // ---- The live game and the staging copy ----
@@ -592,6 +596,12 @@ bool Flag(uint8_t b) { return b <= 1; }
 constexpr float PHASE_TIME_LIMIT = 60.0f;
 constexpr float PHASE_TIMER_LIMIT = 600.0f;
 bool Terminated(const char* s, size_t cap) { return std::memchr(s, 0, cap) != nullptr; }
+// Bytes the game always writes as zero (it keeps nothing there to write back).
+bool Zero(const void* p, size_t n)
+{
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return std::all_of(b, b + n, [](uint8_t c) { return c == 0; });
+}
 
 bool Validate(const SavedGameState& s, bool bCheckModels)
 {
@@ -689,8 +699,15 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
         const EntitySnapshot& e = s.snapshots[i];
         if (!SaneVec(Vec3{{e.m_vPosition[0], e.m_vPosition[1], e.m_vPosition[2]}}) || !SaneF(e.m_fHeading))
             return Refuse("model position", i);
-        if (i == ENTITY_SNAPSHOTS - 1)
-            continue;   // the ball's record holds only its place
+        if (!Zero(e.m_abReserved16, sizeof e.m_abReserved16) || !Zero(e.m_abReserved296, sizeof e.m_abReserved296))
+            return Refuse("reserved snapshot bytes", i);
+        if (i == ENTITY_SNAPSHOTS - 1) {
+            // The ball's record holds only its place: the rest is written as zero.
+            if (e.m_iAnimation != 0 || !Zero(e.m_aiFrame, sizeof e.m_aiFrame) || !Zero(e.m_aiNextFrame, sizeof e.m_aiNextFrame) ||
+                !Zero(e.m_afBlend, sizeof e.m_afBlend) || !Zero(e.m_afTime, sizeof e.m_afTime))
+                return Refuse("ball animation fields", i);
+            continue;
+        }
         if (!In(e.m_iAnimation, 0, MORPH_SLOTS - 1))
             return Refuse("animation slot", e.m_iAnimation);
         for (int k = 0; k < SNAPSHOT_ANIM_SLOTS; ++k) {
@@ -748,6 +765,9 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
         return Refuse("pick cursor", s.pickCursor);
     if (!In(s.minutesPerHalf, 3, 45))
         return Refuse("minutes per half", s.minutesPerHalf);
+    for (int i = 0; i < SAVED_GAME_BLOCKS - B_RESERVED_FIRST; ++i)
+        if (s.reserved[i] != 0)
+            return Refuse("reserved word", B_RESERVED_FIRST + i);
     return true;
 }
 

@@ -125,6 +125,7 @@ void ScanTeamSlots()
         CopySaveTime(h, time);
         std::string teamName((const char*)bytes.data() + SAVE_HEADER_BYTES,
                              strnlen((const char*)bytes.data() + SAVE_HEADER_BYTES, TEAM_NAME_LEN - 1));
+        BlankControlCodes(teamName.data(), teamName.size());
         // Bounded: a name and a time text of any length fit the description's field.
         CopyName(g_aszSlotText[i], SLOT_TEXT_SIZE, (teamName + " " + time).c_str());
         g_abSlotUsed[i] = 1;

@@ -176,6 +176,14 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing)
         {"minutes per half 2", [&](auto& b) { PutAt(b, Ofs(72), 2); }},
         {"half 0", [&](auto& b) { PutAt(b, Ofs(35), 0); }},
         {"flag 2", [&](auto& b) { b[Ofs(14)] = 2; }},
+        // What the game writes as zero cannot be written back otherwise: refused, not dropped.
+        {"reserved word 74", [&](auto& b) { PutAt(b, Ofs(74), 7); }},
+        {"reserved word 83", [&](auto& b) { PutAt(b, Ofs(83), -1); }},
+        {"reserved snapshot bytes", [&](auto& b) { b[S + 300 * 6 + 16] = 1; }},
+        {"reserved snapshot tail", [&](auto& b) { b[S + 300 * 6 + 299] = 9; }},
+        {"ball animation slot", [&](auto& b) { PutAt(b, S + 300 * 22 + 20, 3); }},
+        {"ball animation frame", [&](auto& b) { PutAt(b, S + 300 * 22 + 24 + 4 * 5, 2); }},
+        {"ball animation time", [&](auto& b) { PutFAt(b, S + 300 * 22 + 228, 0.5f); }},
     };
     FillSaveHeader(&g_SaveHeader, 0, 1, 1);
     const std::vector<uint8_t> good = Written();
