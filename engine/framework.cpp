@@ -21,6 +21,7 @@
 CAppFramework* g_pAppFramework = nullptr;
 char g_szMissingMedia[260] = "";
 void (*g_pfnLoopPassHook)() = nullptr;
+bool (*g_pfnCloseBoxHook)() = nullptr;
 float g_fFpsLastTime = 0.0f;
 int g_iFpsFrames = 0;
 int g_iPauseCount = 0;
@@ -331,6 +332,8 @@ LRESULT CAppFramework::HandleMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM l
             m_pDevice->Present();
         break;
     case WM_CLOSE:
+        if (lParam == CLOSE_FROM_CLOSE_BOX && g_pfnCloseBoxHook && g_pfnCloseBoxHook())
+            return 0;
         CloseNow();
         return 0;
     case WM_COMMAND:

@@ -256,6 +256,9 @@ extern uint8_t g_bDevStats;
 // Run at the top of every loop pass, the dialogs' loops included (the network game drains what
 // its peer sent here).
 extern void (*g_pfnLoopPassHook)();
+// Asked when the window's close box is used: true when the game put the question to the player
+// instead of closing (null, or false: the window closes as on Alt+X).
+extern bool (*g_pfnCloseBoxHook)();
 
 // The device system the framework creates at start-up ("Direct3DCreate8"). Tests install a
 // factory (a NullSystem); without one it is the OpenGL system. Null: no system.

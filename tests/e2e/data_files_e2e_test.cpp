@@ -203,18 +203,6 @@ protected:
             fs::current_path(m_Previous, ec);
     }
 
-    void ClickItem(int n)
-    {
-        CSprite* s = g_App.m_apSprites[n];
-        ASSERT_TRUE(s && s->IsLoaded() && s->m_bVisible) << "item " << n << " on screen " << g_iScreen;
-        const RECT& r = s->m_rcBounds;
-        const int x = (std::max<int>(r.left, 0) + std::min<int>(r.right, 800)) / 2;
-        const int y = (std::max<int>(r.top, 0) + std::min<int>(r.bottom, 600)) / 2;
-        ASSERT_EQ(SpriteAtPoint(x, y), n);
-        m_Driver.Click(x, y);
-        m_Driver.RunFrame(1.0 / 30.0);
-    }
-
     GameDriver m_Driver;
     fs::path m_Previous = fs::current_path();
 };
@@ -226,18 +214,9 @@ TEST_F(LevelFileTest, AMissingOrDamagedPlayerModelIsNamedAndTheGameEnds)
         DamagedDataFolder folder("xdata/player.x", damage);
         ASSERT_FALSE(folder.Path().empty());
         fs::current_path(folder.Path());
-        DriverOptions o;
-        o.registerScreens = RegisterGameScreens;
-        ASSERT_TRUE(m_Driver.Start(o));
-        g_bNetworkGame = 0;
-        g_bLoadOnStart = 0;
-        g_iHumanPlayers = 1;
+        ASSERT_TRUE(StartTheGame(m_Driver));
         ASSERT_TRUE(SkipTitleToMainMenu(m_Driver));
-        ClickItem(MAINMENU_PLAY);
-        ClickItem(130);   // a friendly
-        ClickItem(199);   // start it
-        ClickItem(SQUAD_CONTINUE);
-        ASSERT_EQ(g_iScreen, SCREEN_LOADING);
+        ASSERT_TRUE(MainMenuToFriendlyLoading(m_Driver));
         bool reachedMatch = false;
         for (int f = 0; f < 3000 && !m_Driver.Quit(); ++f) {
             if (!m_Driver.RunFrame(1.0 / 25.0))

@@ -72,6 +72,9 @@ bool WinInitVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The close box is the window's own event, which the game may answer with a question; SDL's
+    // quit after the last window's close would end it without asking.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
         return false;
