@@ -82,6 +82,8 @@ extern void (*g_pfnLevelSleep)(int ms);
 // ---- Placement file (scene_placement.cpp) ----
 // True when the file was read and at least one record made an instance.
 bool LoadLevelObjects(const char* pszFile);
+// The whole records of a placement file (0 without one): the models it places into an empty pool.
+int CountLevelObjects(const char* pszFile);
 bool LoadLevelObjectsText(const char* pText, size_t uLength);
 void RemoveLevelObjects();
 // The unused short form (21 fields, object type 10).

@@ -79,8 +79,9 @@ void OnLoadGameEvent(int message)
         if (item == SLOT_ITEM_BACK) {
             SwitchScreen(SCREEN_MAINMENU);
         } else if (item && g_abSlotUsed[item - SLOT_ITEM_FIRST]) {
-            // Checked here already, all but the scene's model numbers, so a damaged file is
-            // reported on this screen instead of quietly starting a new match.
+            // Checked here already, as the match will check it (its scene's model numbers
+            // included), so a file it would refuse is reported on this screen instead of
+            // quietly starting a new match.
             const int slot = item - SLOT_ITEM_FIRST;
             if (!CheckSavedGameSlot(slot)) {
                 ShowSlotMessage(TEXT_GAME_NOT_LOADED);

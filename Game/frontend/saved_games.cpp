@@ -603,7 +603,18 @@ bool Zero(const void* p, size_t n)
     return std::all_of(b, b + n, [](uint8_t c) { return c == 0; });
 }
 
-bool Validate(const SavedGameState& s, bool bCheckModels)
+// The file's model numbers against the ones the scene has, or will have, made.
+bool SceneModelsMatch(const SavedGameState& s, const SceneModels& m)
+{
+    for (int i = 0; i < MATCH_PLAYERS; ++i)
+        if (s.players[i].m_iModel != m.player[i] || s.players[i].m_iNumberModel != m.number[i])
+            return Refuse("player model (not this scene's)", i);
+    if (s.ball.m_iModel != m.ball || s.ball.m_iMarkerModel != m.marker)
+        return Refuse("ball model (not this scene's)", s.ball.m_iModel);
+    return true;
+}
+
+bool Validate(const SavedGameState& s, const SceneModels* pModels)
 {
     if (!In(s.header.m_iGameMode, 0, 2))
         return Refuse("header game mode", s.header.m_iGameMode);
@@ -624,8 +635,6 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
         const MatchPlayer& p = s.players[i];
         if (!ValidateMatchPlayer(p))
             return Refuse(g_szMatchIoError, i);
-        if (bCheckModels && (p.m_iModel != g_aPlayer[i].m_iModel || p.m_iNumberModel != g_aPlayer[i].m_iNumberModel))
-            return Refuse("player model (not this scene's)", i);
         if (p.m_iSide == 1)
             return Refuse("player side", p.m_iSide);
     }
@@ -652,8 +661,8 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
             return Refuse("ticker flag", i);
     if (!ValidateMatchBall(s.ball))
         return Refuse(g_szMatchIoError, 0);
-    if (bCheckModels && (s.ball.m_iModel != g_Ball.m_iModel || s.ball.m_iMarkerModel != g_Ball.m_iMarkerModel))
-        return Refuse("ball model (not this scene's)", s.ball.m_iModel);
+    if (pModels && !SceneModelsMatch(s, *pModels))
+        return false;
     // Players held as index + 1, 0 none.
     const int32_t refs[] = {s.ballOwner, s.lastTouch, s.kickOffReceiver, s.setPieceTaker};
     for (int32_t r : refs)
@@ -857,12 +866,12 @@ void WriteSavedGame(uint8_t* out)
     Encode(s_Captured, out);
 }
 
-bool CheckSavedGame(const uint8_t* data, size_t size, bool bCheckModels)
+bool CheckSavedGame(const uint8_t* data, size_t size, const SceneModels* pModels)
 {
     if (!data || size != SAVED_GAME_BYTES)
         return Refuse("size", (long)(data ? size : 0));
     Decode(data, &s_Decoded);
-    if (!Validate(s_Decoded, bCheckModels))
+    if (!Validate(s_Decoded, pModels))
         return false;
     g_szSavedGameError[0] = 0;
     return true;
@@ -870,7 +879,9 @@ bool CheckSavedGame(const uint8_t* data, size_t size, bool bCheckModels)
 
 bool ReadSavedGame(const uint8_t* data, size_t size, bool bCheckModels)
 {
-    if (!CheckSavedGame(data, size, bCheckModels))
+    SceneModels live;
+    LiveSceneModels(&live);
+    if (!CheckSavedGame(data, size, bCheckModels ? &live : nullptr))
         return false;
     Commit(s_Decoded);
     return true;
@@ -911,8 +922,12 @@ static bool ReadSlotFile(int slot, std::vector<uint8_t>* pBytes)
 
 bool CheckSavedGameSlot(int slot)
 {
+    // The match loads the file into the scene it has just set up: the models it will make, in
+    // their fixed order after the level's placed objects, are the ones the file must name.
+    SceneModels expected;
+    SceneModelsAfter(CountLevelObjects(LEVEL_PLACEMENT_FILE), &expected);
     std::vector<uint8_t> bytes;
-    return ReadSlotFile(slot, &bytes) && CheckSavedGame(bytes.data(), bytes.size(), false);
+    return ReadSlotFile(slot, &bytes) && CheckSavedGame(bytes.data(), bytes.size(), &expected);
 }
 
 int LoadGame(int slot)

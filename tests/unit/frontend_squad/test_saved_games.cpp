@@ -15,6 +15,7 @@
 #include "Game/match/sim/competition.h"
 #include "Game/match/sim/match_io.h"
 #include "Game/match/sim/match_records.h"
+#include "Game/match/sim/match_scene.h"
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/referee.h"
 #include "Game/match/sim/match_clock.h"
@@ -205,14 +206,44 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing)
     EXPECT_TRUE(ReadSavedGame(good.data(), good.size())) << g_szSavedGameError;
 }
 
-TEST_F(SavedGameTest, TheLoadScreensCheckLeavesTheModelsToTheMatch)
+// The load-game screen checks a file against the models the match's set-up will make (the
+// scene's fixed order after the level's placed objects), with the check the match makes, so a
+// file the match would refuse is refused on the screen already.
+TEST_F(SavedGameTest, TheLoadScreensCheckIsTheMatchsCheck)
 {
+    SceneModels order;
+    SceneModelsAfter(37, &order);
     std::vector<uint8_t> b = Written();
-    PutI32(&b[Ofs(7) + 260 * 5], 700);   // another scene's numbering, still inside the pool
-    EXPECT_TRUE(CheckSavedGame(b.data(), b.size(), false));
-    EXPECT_FALSE(CheckSavedGame(b.data(), b.size(), true));
+    for (int i = 0; i < MATCH_PLAYERS; ++i) {
+        PutI32(&b[Ofs(7) + 260 * i + MatchPlayerOfs::Model], order.player[i]);
+        PutI32(&b[Ofs(7) + 260 * i + MatchPlayerOfs::NumberModel], order.number[i]);
+    }
+    PutI32(&b[Ofs(18) + MatchBallOfs::Model], order.ball);
+    PutI32(&b[Ofs(18) + MatchBallOfs::MarkerModel], order.marker);
+    EXPECT_TRUE(CheckSavedGame(b.data(), b.size(), &order)) << g_szSavedGameError;
+    EXPECT_EQ(order.player[0], 37);
+    EXPECT_EQ(order.number[1], 37 + 22 + 3);
+    EXPECT_EQ(order.ball, 37 + 88);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"another scene's numbering, still inside the pool", Ofs(7) + 260 * 5 + MatchPlayerOfs::Model, 700},
+        {"two players' models swapped", Ofs(7) + 260 * 2 + MatchPlayerOfs::Model, order.player[3]},
+        {"a number model one on", Ofs(7) + 260 * 9 + MatchPlayerOfs::NumberModel, order.number[9] + 1},
+        {"the ball's marker as its model", Ofs(18) + MatchBallOfs::Model, order.marker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = b;
+        PutI32(&bad[c.at], c.value);
+        EXPECT_FALSE(CheckSavedGame(bad.data(), bad.size(), &order));
+        EXPECT_TRUE(CheckSavedGame(bad.data(), bad.size(), nullptr)) << "inside the pool";
+    }
     PutI32(&b[Ofs(7) + 260 * 5], 2500);
-    EXPECT_FALSE(CheckSavedGame(b.data(), b.size(), false));
+    EXPECT_FALSE(CheckSavedGame(b.data(), b.size(), nullptr));
 }
 
 TEST_F(SavedGameTest, SaveWritesTheSlotAndLoadBringsItBack)
