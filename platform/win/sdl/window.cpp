@@ -84,9 +84,12 @@ bool WinInitVideo()
     const char* asked = getenv("SDL_VIDEODRIVER");
     const char* got = SDL_GetCurrentVideoDriver();
     if ((!asked || !*asked) && got && (strcmp(got, "offscreen") == 0 || strcmp(got, "dummy") == 0)) {
+        const char* x11 = getenv("DISPLAY");
+        const char* wayland = getenv("WAYLAND_DISPLAY");
         fprintf(stderr,
-                "Kestrane needs a display to show its window, and none was found (DISPLAY and "
-                "WAYLAND_DISPLAY are not set); the game cannot start.\n");
+                "Kestrane needs a display to show its window, and none could be opened (DISPLAY %s, "
+                "WAYLAND_DISPLAY %s); the game cannot start.\n",
+                x11 && *x11 ? x11 : "not set", wayland && *wayland ? wayland : "not set");
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
