@@ -59,6 +59,8 @@ void CopySaveTime(const SaveHeader& h, char (&out)[SAVE_TIME_SIZE])
 {
     std::memcpy(out, h.m_szTime, SAVE_TIME_SIZE);
     out[SAVE_TIME_SIZE - 1] = 0;
+    // A slot list shows what a file holds: no control codes of its own reach the screen.
+    BlankControlCodes(out, std::strlen(out), true);
 }
 
 bool SlotFileName(int slot, const char* ext, char* out, size_t cap)

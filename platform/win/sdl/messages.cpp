@@ -146,8 +146,9 @@ bool WinTranslateEvent(const SDL_Event& ev, MSG* msg)
             msg->message = WM_MOUSELEAVE;
             return true;
         case SDL_WINDOWEVENT_CLOSE:
-            // The window manager's close box closes the game like Alt+X.
+            // The window manager's close box: a close request, marked so the game may ask first.
             msg->message = WM_CLOSE;
+            msg->lParam = CLOSE_FROM_CLOSE_BOX;
             return true;
         default:
             return false;
