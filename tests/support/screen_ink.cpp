@@ -50,6 +50,8 @@ const SheetInk& InkOfSheet(const CTextureFont* f)
 
 bool InkedAt(const InkBox& b, int x, int y)
 {
+    if (x < b.left || x >= b.right || y < b.top || y >= b.bottom)
+        return false;
     const SheetInk& ink = InkOfSheet(static_cast<const CTextureFont*>(b.sheet));
     if (!ink.known)
         return true;   // an unreadable sheet: the whole box counts
@@ -59,18 +61,28 @@ bool InkedAt(const InkBox& b, int x, int y)
     return ink.inked[static_cast<size_t>(ty) * ink.width + tx] != 0;
 }
 
-// Two letters overlap where both have ink in the same pixel, not merely in their boxes.
+// Two letters overlap where both have ink in the same pixel, not merely in their boxes; letters of
+// two items with less than two clear pixels between them in a row touch, which reads as badly.
+constexpr int kGap = 2;
+
 bool InkOverlaps(const InkBox& a, const InkBox& b, int* px, int* py)
 {
-    if (!Overlap(a, b))
+    InkBox wide = a;
+    wide.left -= kGap;
+    wide.right += kGap;
+    if (!Overlap(wide, b))
         return false;
     for (int y = std::max(a.top, b.top); y < std::min(a.bottom, b.bottom); ++y)
-        for (int x = std::max(a.left, b.left); x < std::min(a.right, b.right); ++x)
-            if (InkedAt(a, x, y) && InkedAt(b, x, y)) {
-                *px = x;
-                *py = y;
-                return true;
-            }
+        for (int x = std::max(a.left, b.left - kGap); x < std::min(a.right, b.right + kGap); ++x) {
+            if (!InkedAt(a, x, y))
+                continue;
+            for (int d = -kGap; d <= kGap; ++d)
+                if (InkedAt(b, x + d, y)) {
+                    *px = x;
+                    *py = y;
+                    return true;
+                }
+        }
     return false;
 }
 
@@ -147,7 +159,7 @@ std::vector<std::string> LayoutFaults()
                         hit[1] = &b;
                     }
             if (hit[0])
-                faults.push_back(Describe(i, s) + " and " + Describe(j, g_App.m_apSprites[j]) + " overlap at (" +
+                faults.push_back(Describe(i, s) + " and " + Describe(j, g_App.m_apSprites[j]) + " touch at (" +
                                  std::to_string(x) + ", " + std::to_string(y) + "), letters '" +
                                  std::string(1, static_cast<char>(hit[0]->code)) + "' and '" +
                                  std::string(1, static_cast<char>(hit[1]->code)) + "'");

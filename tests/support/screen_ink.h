@@ -19,6 +19,6 @@ std::vector<InkBox> TextInk(const CSprite* s);
 
 // The layout faults of the items shown now, one line each (empty when the screen reads well):
 // - a letter outside the 800x600 screen;
-// - letters of two shown items that overlap;
+// - letters of two shown items that overlap or touch (less than two clear pixels between them);
 // - a clickable item whose letters are not all inside its hit box.
 std::vector<std::string> LayoutFaults();
