@@ -78,6 +78,63 @@ const ScreenCase kScreens[] = {
     {"league result 30", SCREEN_LEAGUERESULT, 29},
 };
 
+// A mouse move as the loop sends it, at a layout pixel.
+void MoveMouse(int x, int y)
+{
+    g_iMouseX = x;
+    g_iMouseY = y;
+    g_iEventMsg = WM_MOUSEMOVE;
+    if (g_pfnEventHandler)
+        g_pfnEventHandler(WM_MOUSEMOVE);
+}
+
+uint32_t LetterColour(const CSprite* s) { return s->m_aVertices.empty() ? 0 : s->m_aVertices.back().colour; }
+
+// The items the screen lights up under the mouse, found by moving the mouse onto the right end of
+// each one's hit box: over every one of its letters the mouse must find that item, or part of the
+// word is dead to the player (or answers as another item).
+std::vector<std::string> HoverFaults()
+{
+    std::vector<std::string> faults;
+    for (int i = 0; i < MAX_SPRITES; ++i) {
+        const CSprite* s = g_App.m_apSprites[i];
+        if (!s || !s->IsLoaded() || !s->m_bVisible || !s->m_bText || !s->m_bClickable)
+            continue;
+        const std::vector<InkBox> ink = TextInk(s);
+        if (ink.empty())
+            continue;
+        // Where the mouse finds it at all: its box's rightmost point on the letters' middle row.
+        const InkBox& last = ink.back();
+        const int y = (last.top + last.bottom) / 2;
+        int x = s->m_rcBounds.right;
+        for (g_iMouseY = y; x >= s->m_rcBounds.left; --x) {
+            g_iMouseX = x;
+            if (g_App.HitTestSprites() == i)
+                break;
+        }
+        if (x < s->m_rcBounds.left)
+            continue;
+        MoveMouse(-100, -100);
+        const uint32_t plain = LetterColour(s);
+        MoveMouse(x, y);
+        const bool lit = LetterColour(s) != plain;
+        if (lit)
+            for (const InkBox& b : ink) {
+                g_iMouseX = (b.left + b.right) / 2;
+                g_iMouseY = (b.top + b.bottom) / 2;
+                const int found = g_App.HitTestSprites();
+                if (found != i) {
+                    faults.push_back("item " + std::to_string(i) + " \"" + s->m_szText + "\" at (" +
+                                     std::to_string(g_iMouseX) + ", " + std::to_string(g_iMouseY) +
+                                     ") answers as item " + std::to_string(found));
+                    break;
+                }
+            }
+        MoveMouse(-100, -100);
+    }
+    return faults;
+}
+
 void Show(const ScreenCase& c)
 {
     if (c.round >= 0) {
@@ -92,6 +149,8 @@ TEST_P(ScreenLayout, EveryScreenReadsWell)
     for (const ScreenCase& c : kScreens) {
         Show(c);
         for (const std::string& f : LayoutFaults())
+            ADD_FAILURE() << c.name << ": " << f;
+        for (const std::string& f : HoverFaults())
             ADD_FAILURE() << c.name << ": " << f;
     }
     // The questions over the main menu: the box's picture hides the menu, so only the box counts.
