@@ -37,8 +37,9 @@ protected:
     void SetUp() override
     {
         m_pFolder = std::make_unique<PrivateDataFolder>("layout_unit");
-        if (GetParam().russian)
+        if (GetParam().russian) {
             ASSERT_TRUE(m_pFolder->AddFlagFile("dat/russian.dat"));
+        }
         DriverOptions o;
         o.registerScreens = RegisterGameScreens;
         ASSERT_TRUE(m_Driver.Start(o));
