@@ -435,7 +435,7 @@ int DrawDeviceDialog(CDeviceDialog& dlg)
 // headless runs) it is recorded as a box whose answer OK confirms the current choice.
 int ShowDeviceDialogView(CDeviceDialog& dlg)
 {
-    if (WinMessageBoxesRecorded() || !UiGetDevice()) {
+    if (!UiDialogsShown()) {
         std::string text = "Adapter: " + dlg.AdapterStrings()[dlg.m_New.adapter] +
                            "\nD3D device: " + dlg.DeviceStrings()[dlg.m_New.device];
         int hit = WinChooseButton(WinGetMainWindow(), "Select Device", text.c_str(), {"OK", "Cancel"}, 1, 1);
@@ -526,6 +526,7 @@ HRESULT CAppFramework::CreateDeviceForSelection()
             hr = RestoreDeviceResources();
         if (SUCCEEDED(hr)) {
             m_bDeviceReady = 1;
+            UiSetDevice(m_pDevice);  // every dialog from here on draws through it
             return S_OK;
         }
         ReleaseDeviceResources();
@@ -674,8 +675,8 @@ HRESULT CAppFramework::FallBackToWindowed()
 
 HRESULT CAppFramework::RunDeviceDialog()
 {
-    // The dialog is drawn in the game's own window, so full screen stays as it is.
-    UiSetDevice(m_bDeviceReady ? m_pDevice : nullptr);
+    // The dialog is drawn in the game's own window, so full screen stays as it is. The dialog
+    // layer has had the device since it was made; the pause before the dialog does not take it.
     CDeviceDialog dlg(m_aAdapters, m_iAdapterCount, m_iAdapter, m_bWindowed);
     int answer = g_pfnDeviceDialogView ? g_pfnDeviceDialogView(dlg) : IDCANCEL;
     if (answer != IDOK)
@@ -735,9 +736,14 @@ HRESULT CAppFramework::ShowErrorBox(HRESULT code, int kind)
 {
     std::string text = ErrorBoxText(code, kind);
     DebugPrintf("%s\n", text.c_str());
-    // On the dialog layer while the device can draw it; the system's box before that.
-    UiSetDevice(m_pDevice && m_bDeviceReady ? m_pDevice : nullptr);
+    // On the dialog layer while the device can draw it; the system's box before that and while
+    // the device is between a failed reset and the next.
+    GfxDevice* layerDevice = UiGetDevice();
+    if (!m_bDeviceReady)
+        UiSetDevice(nullptr);
     UiMessageBox(m_pszTitle, text.c_str(), kind == MSGERR_APPMUSTEXIT ? UI_ICON_ERROR : UI_ICON_WARNING);
+    if (!m_bDeviceReady && m_pDevice == layerDevice)
+        UiSetDevice(layerDevice);
     // The close is posted: the caller's chain finishes first and the loop shuts down after it.
     if (kind == MSGERR_APPMUSTEXIT)
         m_iExitCode = 1;

@@ -9,7 +9,7 @@
 #include "Game/multi/net_game.h"
 #include "Game/multi/net_session.h"
 #include "platform/win/debug.h"
-#include "platform/win/sdl/msgbox.h"
+#include "platform/ui/ui.h"
 
 CNetStage* g_pNetStage = nullptr;
 
@@ -234,11 +234,11 @@ HRESULT CNetStage::RunStage(const char* pszName, bool bHost)
     if (FAILED(result) && failed)
         NET_TRACE_ERR(failed, result);
     if (result == CONNECT_RESULT_DROPPED) {
-        WinMessageBox(nullptr, "You were dropped from the game.", STAGE_BOX_CAPTION, MB_OK);
+        UiMessageBoxOfType(STAGE_BOX_CAPTION, "You were dropped from the game.", MB_OK);
         return CONNECT_RESULT_BACK;
     }
     if (result == CONNECT_RESULT_GAMECANCELED) {
-        WinMessageBox(nullptr, "The game was canceled.", STAGE_BOX_CAPTION, MB_OK);
+        UiMessageBoxOfType(STAGE_BOX_CAPTION, "The game was canceled.", MB_OK);
         return CONNECT_RESULT_BACK;
     }
     return result;
@@ -589,7 +589,7 @@ HRESULT CNetStage::ChangePlayerSlotStatus(int slot)
         lock.unlock();
         char question[64];
         std::snprintf(question, sizeof question, "Do you want to reject %s?", name);
-        const int answer = WinChooseButton(nullptr, STAGE_BOX_CAPTION, question, {"Yes", "No"}, 0, 1);
+        const int answer = UiChooseButton(STAGE_BOX_CAPTION, question, {"Yes", "No"}, 0, 1);
         if (answer != 0)
             return S_OK;
         lock.lock();

@@ -53,9 +53,10 @@ int DrawConnections(CNetConnect& w)
     UiText("Player Name:");
     Field("##name", &w.m_strNameEdit, 260);
     UiText("Connection Type:");
-    UiListBox("##connections", w.m_aConnections, &w.m_iConnectionSel, 4);
+    bool chosen = false;   // a double click on a connection is OK
+    UiListBox("##connections", w.m_aConnections, &w.m_iConnectionSel, 4, true, &chosen);
     UiButtonRow(2);
-    if (UiButton("OK", true))
+    if (UiButton("OK", true) || chosen)
         w.ConnectionsDlgOnOK();
     UiSameLine();
     if (UiButton("Cancel", false, true))
@@ -82,9 +83,10 @@ int DrawSessions(CNetConnect& w, PageTimer& t1, PageTimer& t2)
     if (UiCheckBox(searching ? "Searching..." : "Start Search", &searching))
         w.SessionsDlgToggleSearch(searching);
     UiText("Select Game To Join:");
-    UiListBox("##games", w.m_aGameLines, &w.m_iGameSel, 6);
+    bool chosen = false;   // a double click on a game joins it
+    UiListBox("##games", w.m_aGameLines, &w.m_iGameSel, 6, true, &chosen);
     UiButtonRow(3);
-    if (UiButton("Join", false, false, w.m_bJoinEnabled))
+    if (UiButton("Join", false, false, w.m_bJoinEnabled) || (chosen && w.m_bJoinEnabled))
         w.SessionsDlgJoinGame();
     UiSameLine();
     if (UiButton("Create", false, false, w.m_bCreateEnabled))
@@ -92,6 +94,8 @@ int DrawSessions(CNetConnect& w, PageTimer& t1, PageTimer& t2)
     UiSameLine();
     if (UiButton("Cancel"))
         w.SessionsDlgOnCancelButton();
+    else if (UiEscapePressed())
+        w.SessionsDlgOnClose();   // Esc, unlike Cancel, ends the whole attempt
     UiEndDialog();
     return w.m_bClosed ? 1 : 0;
 }
@@ -175,10 +179,9 @@ int DrawStage(CNetStage& s, const char* title)
     }
     UiEndGroup();
     UiBeginGroup("Chat");
-    int top = static_cast<int>(s.m_aChat.size()) - 1;
-    UiListBox("##chat", s.m_aChat, &top, 6);
+    UiLogList("##chat", s.m_aChat, 6);
     Field("##say", &s.m_strChatEdit, 508);
-    if (UiButton("Send", true))
+    if (UiButton("Send", true))   // Enter in the chat field sends too
         s.OnSend();
     UiEndGroup();
     UiText(s.m_strStatus);
@@ -190,6 +193,8 @@ int DrawStage(CNetStage& s, const char* title)
     }
     if (UiButton("Cancel"))
         s.OnCancelButton();
+    else if (UiEscapePressed())
+        s.OnClose();   // Esc, unlike Cancel, ends the whole attempt
     UiEndDialog();
     return s.Quitting() ? 1 : 0;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/win/debug.h"
-#include "platform/win/sdl/msgbox.h"
+#include "platform/ui/ui.h"
 
 CNetConnect* g_pNetConnect = nullptr;
 
@@ -57,7 +57,8 @@ void CNetConnect::SetPlayerName(const char* s) { CopyText(m_szPlayerName, s); }
 void CNetConnect::SetSessionName(const char* s) { CopyText(m_szSessionName, s); }
 void CNetConnect::SetPreferredProvider(const char* s) { CopyText(m_szPreferredProvider, s); }
 
-void CNetConnect::Box(const char* text, UINT type) { WinMessageBox(nullptr, text, NETCONNECT_BOX_CAPTION, type); }
+// On the dialog layer over the page that opened it (the platform's box where nothing is shown).
+void CNetConnect::Box(const char* text, UINT type) { UiMessageBoxOfType(NETCONNECT_BOX_CAPTION, text, type); }
 
 void CNetConnect::RunPage(NetConnectPage page)
 {
@@ -167,7 +168,7 @@ void CNetConnect::SessionsDlgOpen()
 void CNetConnect::ShowGamesListHint()
 {
     m_aGameLines = {m_bSearching ? HINT_SEARCHING : HINT_IDLE};
-    m_aGameLineEntry = {-1};
+    m_aGameLineGame = {0};
     m_iGameSel = 0;
     m_bJoinEnabled = false;
 }
@@ -230,22 +231,17 @@ void CNetConnect::SessionsDlgDisplayEnumList()
     if (!m_bHostListChanged)
         return;
     m_bHostListChanged = false;
-    std::string selectedKey;
-    if (m_iGameSel >= 0 && m_iGameSel < static_cast<int>(m_aGameLineEntry.size())) {
-        const int e = m_aGameLineEntry[m_iGameSel];
-        if (e >= 0 && e < static_cast<int>(m_HostList.size()) && m_HostList[e].m_bValid)
-            selectedKey = HostKey(m_HostList[e].host);
-    }
+    const uint32_t selected = SelectedGame();
     m_aGameLines.clear();
-    m_aGameLineEntry.clear();
+    m_aGameLineGame.clear();
     int select = 0;
     for (size_t i = 0; i < m_HostList.size(); ++i) {
         if (!m_HostList[i].m_bValid)
             continue;
-        if (!selectedKey.empty() && HostKey(m_HostList[i].host) == selectedKey)
+        if (selected != 0 && m_HostList[i].m_dwGame == selected)
             select = static_cast<int>(m_aGameLines.size());
         m_aGameLines.push_back(m_HostList[i].m_szDisplay);
-        m_aGameLineEntry.push_back(static_cast<int>(i));
+        m_aGameLineGame.push_back(m_HostList[i].m_dwGame);
     }
     if (m_aGameLines.empty()) {
         ShowGamesListHint();
@@ -253,6 +249,11 @@ void CNetConnect::SessionsDlgDisplayEnumList()
     }
     m_bJoinEnabled = !m_bConnecting;
     m_iGameSel = select;
+}
+
+uint32_t CNetConnect::SelectedGame() const
+{
+    return m_iGameSel >= 0 && m_iGameSel < static_cast<int>(m_aGameLineGame.size()) ? m_aGameLineGame[m_iGameSel] : 0;
 }
 
 void CNetConnect::SessionsDlgTimer1(uint32_t nowMs)
@@ -289,6 +290,8 @@ void CNetConnect::OnHostFound(const knet::HostFound& h)
             m_HostList.insert(m_HostList.begin(), NetHostEntry{});
             entry = &m_HostList.front();
         }
+        // A new game, also in a place another had: a selection of that other is not this one.
+        entry->m_dwGame = ++m_dwLastGame != 0 ? m_dwLastGame : ++m_dwLastGame;
     }
     entry->host = h;
     entry->m_dwLastSeen = g_pfnNetConnectClock();
@@ -307,12 +310,12 @@ void CNetConnect::SessionsDlgJoinGame()
     uint16_t port = 0;
     {
         std::lock_guard<std::mutex> lock(m_csHostList);
-        const int e = (m_iGameSel >= 0 && m_iGameSel < static_cast<int>(m_aGameLineEntry.size()))
-                          ? m_aGameLineEntry[m_iGameSel] : -1;
-        if (e >= 0 && e < static_cast<int>(m_HostList.size()) && m_HostList[e].m_bValid) {
-            address = m_HostList[e].host.address;
-            port = m_HostList[e].host.desc.port;
-        }
+        const uint32_t game = SelectedGame();
+        for (const NetHostEntry& e : m_HostList)
+            if (e.m_bValid && game != 0 && e.m_dwGame == game) {
+                address = e.host.address;
+                port = e.host.desc.port;
+            }
     }
     if (address.empty()) {
         Box("There are no games to join.", MB_OK);

@@ -29,6 +29,7 @@ struct NetHostEntry {
     std::string m_szDisplay;      // "%s (%d/%d) (%dms)", at most 259 characters
     uint32_t m_dwLastSeen = 0;
     bool m_bValid = false;
+    uint32_t m_dwGame = 0;        // this game's own number while it stays in the list (never 0)
 };
 
 // The pages (dialogs 10001-10004).
@@ -83,7 +84,9 @@ public:
     bool m_bJoinEnabled = false;
     bool m_bCreateEnabled = true;
     std::vector<std::string> m_aGameLines;       // what the list shows
-    std::vector<int> m_aGameLineEntry;           // the host entry of each line, -1 the hint line
+    // The game of each line by its number (0 the hint line): found games come in at the front of
+    // the host list between refreshes, so a line names its game, not a place in the list.
+    std::vector<uint32_t> m_aGameLineGame;
     int m_iGameSel = 0;
     std::string m_strSearchAddress;              // the TCP/IP connection's question: empty searches the local network
     void SessionsDlgOpen();
@@ -115,12 +118,14 @@ public:
     std::mutex m_csHostList;
     std::vector<NetHostEntry> m_HostList;
     bool m_bHostListChanged = false;
+    uint32_t m_dwLastGame = 0;   // the last number given to a found game
     uint32_t m_dwHostExpiry = 3 * NETCONNECT_ENUM_RETRY_MS;
 
 private:
     void ShowGamesListHint();
     void ExpireStaleHosts(uint32_t nowMs);
     void SessionsDlgDisplayEnumList();
+    uint32_t SelectedGame() const;   // the selected line's game, 0 for none
     void OnHostFound(const knet::HostFound& host);
     void FreeHostList();
     void StopSearch();

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <thread>
 
 #include "platform/gfx/resources.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/win/sdl/letterbox.h"
 #include "platform/win/sdl/messages.h"
 #include "platform/win/sdl/msgbox.h"
@@ -17,6 +20,7 @@
 namespace {
 
 GfxDevice* g_pUiDevice = nullptr;
+std::thread::id g_DeviceThread;  // the thread that handed the device over: the one that draws
 void (*g_pfnModalPassHook)() = nullptr;
 ImGuiContext* g_pUiContext = nullptr;
 GfxDevice* g_pTexturesOf = nullptr;  // the device the textures below belong to
@@ -24,6 +28,10 @@ GfxTexture* g_pFontTexture = nullptr;
 GfxTexture* g_pBackdrop = nullptr;   // the game's last frame, shown dimmed behind a dialog
 GfxTexture* g_pGameFrame = nullptr;  // the same frame as it was, put back when the dialog ends
 bool g_bHaveBackdrop = false;
+std::function<bool()> g_TestUser;  // a test's person at the dialogs
+int g_iFrameDepth = 0;             // > 0 while a view builds its frame
+// Passes a dialog may run for a test's user before it counts as given up.
+constexpr int kTestUserPasses = 10000;
 
 constexpr float kTargetW = 800.0f, kTargetH = 600.0f;
 // A font from Debian's DejaVu family where it is installed; ImGui's own otherwise.
@@ -72,37 +80,54 @@ GfxTexture* MakeTexture(GfxDevice* dev, int w, int h, const uint8_t* rgba, uint3
     return t;
 }
 
+// The current context's input set up as the dialogs use it.
+void SetUpIo()
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing written next to the game
+    io.LogFilename = nullptr;
+    io.DisplaySize = ImVec2(kTargetW, kTargetH);
+    io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
+    io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
+    io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
+    io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
+    io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
+    io.KeyMap[ImGuiKey_PageUp] = SDL_SCANCODE_PAGEUP;
+    io.KeyMap[ImGuiKey_PageDown] = SDL_SCANCODE_PAGEDOWN;
+    io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
+    io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
+    io.KeyMap[ImGuiKey_Insert] = SDL_SCANCODE_INSERT;
+    io.KeyMap[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
+    io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+    io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
+    io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+    io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
+    io.KeyMap[ImGuiKey_KeyPadEnter] = SDL_SCANCODE_KP_ENTER;
+    io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
+    io.KeyMap[ImGuiKey_C] = SDL_SCANCODE_C;
+    io.KeyMap[ImGuiKey_V] = SDL_SCANCODE_V;
+    io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
+    io.KeyMap[ImGuiKey_Y] = SDL_SCANCODE_Y;
+    io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
+}
+
+void SetUpStyle()
+{
+    ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::StyleColorsDark(&style);
+    style.WindowRounding = 3.0f;
+    style.FrameRounding = 2.0f;
+    style.WindowTitleAlign = ImVec2(0.0f, 0.5f);
+}
+
 bool EnsureContext(GfxDevice* dev)
 {
     if (!g_pUiContext) {
         IMGUI_CHECKVERSION();
         g_pUiContext = ImGui::CreateContext();
+        SetUpIo();
+        SetUpStyle();
         ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;  // nothing written next to the game
-        io.LogFilename = nullptr;
-        io.DisplaySize = ImVec2(kTargetW, kTargetH);
-        io.KeyMap[ImGuiKey_Tab] = SDL_SCANCODE_TAB;
-        io.KeyMap[ImGuiKey_LeftArrow] = SDL_SCANCODE_LEFT;
-        io.KeyMap[ImGuiKey_RightArrow] = SDL_SCANCODE_RIGHT;
-        io.KeyMap[ImGuiKey_UpArrow] = SDL_SCANCODE_UP;
-        io.KeyMap[ImGuiKey_DownArrow] = SDL_SCANCODE_DOWN;
-        io.KeyMap[ImGuiKey_PageUp] = SDL_SCANCODE_PAGEUP;
-        io.KeyMap[ImGuiKey_PageDown] = SDL_SCANCODE_PAGEDOWN;
-        io.KeyMap[ImGuiKey_Home] = SDL_SCANCODE_HOME;
-        io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
-        io.KeyMap[ImGuiKey_Insert] = SDL_SCANCODE_INSERT;
-        io.KeyMap[ImGuiKey_Delete] = SDL_SCANCODE_DELETE;
-        io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
-        io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
-        io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
-        io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
-        io.KeyMap[ImGuiKey_KeyPadEnter] = SDL_SCANCODE_KP_ENTER;
-        io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
-        io.KeyMap[ImGuiKey_C] = SDL_SCANCODE_C;
-        io.KeyMap[ImGuiKey_V] = SDL_SCANCODE_V;
-        io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
-        io.KeyMap[ImGuiKey_Y] = SDL_SCANCODE_Y;
-        io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
         bool loaded = false;
         for (const char* f : kFontFiles) {
             if (FILE* fp = fopen(f, "rb")) {
@@ -114,11 +139,6 @@ bool EnsureContext(GfxDevice* dev)
         }
         if (!loaded)
             io.Fonts->AddFontDefault();
-        ImGuiStyle& style = ImGui::GetStyle();
-        ImGui::StyleColorsDark(&style);
-        style.WindowRounding = 3.0f;
-        style.FrameRounding = 2.0f;
-        style.WindowTitleAlign = ImVec2(0.0f, 0.5f);
     }
     if (g_pTexturesOf != dev)
         ReleaseTextures();
@@ -407,17 +427,106 @@ void TakeEvent(const SDL_Event& ev, bool* closed, SDL_Event* closeEvent)
     }
 }
 
+bool IsPostedMessage(const SDL_Event& ev) { return ev.type >= SDL_USEREVENT && ev.type < SDL_LASTEVENT; }
+
+// Takes what waits for the next frame, from the front: a button or key that changes a second time
+// waits for the frame after (ImGui sees only the state at a frame's start, so a press and its
+// release in one poll would never click). The game's posted messages are kept for its loop.
+void TakeWaitingEvents(std::deque<SDL_Event>* waiting, std::vector<SDL_Event>* kept, bool* closed,
+                       SDL_Event* closeEvent)
+{
+    bool buttonChanged[3] = {};
+    std::vector<int> keysChanged;
+    while (!waiting->empty() && !*closed) {
+        const SDL_Event& ev = waiting->front();
+        if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) {
+            const int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+            if (buttonChanged[b])
+                return;
+            buttonChanged[b] = true;
+        } else if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) {
+            const int sc = ev.key.keysym.scancode;
+            if (std::find(keysChanged.begin(), keysChanged.end(), sc) != keysChanged.end())
+                return;
+            keysChanged.push_back(sc);
+        }
+        if (IsPostedMessage(ev))
+            kept->push_back(ev);
+        else
+            TakeEvent(ev, closed, closeEvent);
+        waiting->pop_front();
+    }
+}
+
 int RunFrame(const UiView& view, float dt)
 {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(kTargetW, kTargetH);
     io.DeltaTime = dt > 0.0f ? dt : 1.0f / 60.0f;
     ImGui::NewFrame();
+    UiWidgetsFrameBegun();
+    ++g_iFrameDepth;
     int r = view();
+    --g_iFrameDepth;
     ImGui::Render();
+    UiWidgetsFrameEnded();
     DrawLists(g_pUiDevice, ImGui::GetDrawData());
     return r;
 }
+
+// A dialog opened while another's frame is being built (from its action or its timer) gets a
+// context of its own, sharing the font, and a backdrop of its own: the other's last frame. The
+// other's context and backdrop are put back when it closes; what the mouse and keys did
+// meanwhile was this dialog's, so the other starts again with nothing held.
+class NestedDialog {
+public:
+    NestedDialog() : m_bNested(g_iFrameDepth > 0 && g_pUiContext)
+    {
+        if (!m_bNested)
+            return;
+        m_pOuter = ImGui::GetCurrentContext();
+        m_pOuterBackdrop = g_pBackdrop;
+        m_pOuterGameFrame = g_pGameFrame;
+        m_bOuterHadBackdrop = g_bHaveBackdrop;
+        m_iOuterDepth = g_iFrameDepth;
+        g_pBackdrop = g_pGameFrame = nullptr;
+        g_bHaveBackdrop = false;
+        g_iFrameDepth = 0;
+        m_pInner = ImGui::CreateContext(ImGui::GetIO().Fonts);
+        ImGui::SetCurrentContext(m_pInner);
+        SetUpIo();
+        SetUpStyle();
+    }
+    ~NestedDialog()
+    {
+        if (!m_bNested)
+            return;
+        if (g_pBackdrop)
+            g_pBackdrop->Release();
+        if (g_pGameFrame)
+            g_pGameFrame->Release();
+        ImGui::DestroyContext(m_pInner);
+        ImGui::SetCurrentContext(m_pOuter);
+        g_pBackdrop = m_pOuterBackdrop;
+        g_pGameFrame = m_pOuterGameFrame;
+        g_bHaveBackdrop = m_bOuterHadBackdrop;
+        g_iFrameDepth = m_iOuterDepth;
+        ImGuiIO& io = ImGui::GetIO();
+        for (bool& down : io.KeysDown) down = false;
+        for (bool& down : io.MouseDown) down = false;
+    }
+    NestedDialog(const NestedDialog&) = delete;
+    NestedDialog& operator=(const NestedDialog&) = delete;
+
+private:
+    bool m_bNested;
+    ImGuiContext* m_pOuter = nullptr;
+    ImGuiContext* m_pInner = nullptr;
+    GfxTexture* m_pOuterBackdrop = nullptr;
+    GfxTexture* m_pOuterGameFrame = nullptr;
+    bool m_bOuterHadBackdrop = false;
+    int m_iOuterDepth = 0;
+};
 
 }  // namespace
 
@@ -426,6 +535,7 @@ void UiSetDevice(GfxDevice* pDevice)
     if (pDevice != g_pUiDevice)
         ReleaseTextures();
     g_pUiDevice = pDevice;
+    g_DeviceThread = std::this_thread::get_id();
 }
 
 GfxDevice* UiGetDevice() { return g_pUiDevice; }
@@ -438,10 +548,20 @@ void UiShutdown()
     g_pUiContext = nullptr;
 }
 
+void UiSetTestUser(std::function<bool()> user) { g_TestUser = std::move(user); }
+
+bool UiDialogsShown()
+{
+    // Another thread (a network thread) never draws: its boxes are the platform's.
+    return g_pUiDevice && std::this_thread::get_id() == g_DeviceThread && WinGetMainWindow() &&
+           (!WinMessageBoxesRecorded() || g_TestUser);
+}
+
 int UiDrawOnce(const UiView& view)
 {
     if (!g_pUiDevice || !EnsureContext(g_pUiDevice))
         return UI_CLOSED;
+    NestedDialog nested;
     if (!g_bHaveBackdrop)
         CaptureBackdrop(g_pUiDevice);
     // Two frames: ImGui lays a new window out in its first.
@@ -454,16 +574,17 @@ void UiSetModalPassHook(void (*pfnHook)()) { g_pfnModalPassHook = pfnHook; }
 int UiRunModal(const UiView& view)
 {
     GfxDevice* dev = g_pUiDevice;
-    if (!dev || !EnsureContext(dev))
+    if (!dev || std::this_thread::get_id() != g_DeviceThread || !EnsureContext(dev))
         return UI_CLOSED;
     // Headless runs have no one to answer: one frame is drawn and the dialog counts as closed.
-    if (WinMessageBoxesRecorded()) {
+    if (WinMessageBoxesRecorded() && !g_TestUser) {
         if (g_pfnModalPassHook)
             g_pfnModalPassHook();
         int r = UiDrawOnce(view);
         g_bHaveBackdrop = false;
         return r != 0 ? r : UI_CLOSED;
     }
+    NestedDialog nested;
     CaptureBackdrop(dev);
     ImGuiIO& io = ImGui::GetIO();
     for (bool& down : io.KeysDown) down = false;
@@ -474,16 +595,26 @@ int UiRunModal(const UiView& view)
     // The dialog shows the system pointer, in a window or on the desktop.
     int cursorWas = SDL_ShowCursor(SDL_QUERY);
     SDL_ShowCursor(SDL_ENABLE);
+    // A dialog opened from another leaves the text input on for the one it returns to.
+    const bool typingWas = SDL_IsTextInputActive() == SDL_TRUE;
     SDL_StartTextInput();
     Uint64 last = SDL_GetPerformanceCounter();
     int result = 0;
     bool closed = false;
     SDL_Event closeEvent;
     SDL_zero(closeEvent);
+    std::deque<SDL_Event> waiting;
+    std::vector<SDL_Event> kept;
+    int passes = 0;
     while (result == 0) {
+        if (g_TestUser && (++passes > kTestUserPasses || !g_TestUser())) {
+            result = UI_CLOSED;
+            break;
+        }
         SDL_Event ev;
         while (SDL_PollEvent(&ev))
-            TakeEvent(ev, &closed, &closeEvent);
+            waiting.push_back(ev);
+        TakeWaitingEvents(&waiting, &kept, &closed, &closeEvent);
         if (closed) {
             result = UI_CLOSED;
             break;
@@ -496,8 +627,16 @@ int UiRunModal(const UiView& view)
         result = RunFrame(view, dt);
         dev->Present();
     }
-    SDL_StopTextInput();
+    if (!typingWas)
+        SDL_StopTextInput();
     SDL_ShowCursor(cursorWas);
+    // The game's own messages that came meanwhile are its, in their order; what else was waiting
+    // belonged to the dialog.
+    for (const SDL_Event& ev : waiting)
+        if (IsPostedMessage(ev))
+            kept.push_back(ev);
+    for (SDL_Event& ev : kept)
+        SDL_PushEvent(&ev);
     // The close box closes the dialog, then the game sees it too.
     if (closed)
         SDL_PushEvent(&closeEvent);

@@ -1,11 +1,18 @@
-// The dialog layer drawn by the OpenGL device offscreen: the device dialog over the game's frame,
-// saved as dialog_e2e_device.png in the data folder for a person to look at; the test checks
-// the backdrop, the dialog's frame, its caption and its buttons.
+// The dialog layer drawn by the OpenGL device offscreen, driven as a player does with the mouse
+// and keys: Ctrl+F2's device dialog over the game's frame, saved as dialog_e2e_device.png (and
+// with its device list open, dialog_e2e_device_list.png) in the data folder for a person to look
+// at; the test checks the backdrop, the dialog's frame, its caption, its lists and its buttons.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "engine/app.h"
 #include "engine/framework.h"
+#include "engine/screens.h"
 #include "platform/ui/ui.h"
+#include "platform/win/sdl/messages.h"
+#include "platform/win/sdl/msgbox.h"
+#include "tests/support/dialog_user.h"
 #include "tests/support/driver.h"
 
 namespace {
@@ -29,7 +36,7 @@ int CountBright(const std::vector<uint8_t>& f, int x0, int y0, int x1, int y1)
 }
 }  // namespace
 
-TEST(DialogE2E, TheDeviceDialogIsDrawnOverTheDimmedFrame)
+TEST(DialogE2E, CtrlF2ShowsTheDeviceDialogOverTheDimmedFrame)
 {
     GameDriver d;
     DriverOptions o;
@@ -37,15 +44,38 @@ TEST(DialogE2E, TheDeviceDialogIsDrawnOverTheDimmedFrame)
     ASSERT_TRUE(d.Start(o));
     g_dwClearColour = 0xFF3366CC;
     ASSERT_TRUE(d.RunFrame(0.02));
-    UiSetDevice(g_App.m_pDevice);
-    CDeviceDialog dlg(g_App.m_aAdapters, g_App.m_iAdapterCount, g_App.m_iAdapter, g_App.m_bWindowed);
-    EXPECT_EQ(UiDrawOnce([&dlg] { return DrawDeviceDialog(dlg); }), 0) << "open until a button is pressed";
-    std::vector<uint8_t> f;
+    // What the dialog offers: the machine's adapters, devices and modes.
+    CDeviceDialog expected(g_App.m_aAdapters, g_App.m_iAdapterCount, g_App.m_iAdapter, g_App.m_bWindowed);
+    ASSERT_FALSE(expected.DeviceStrings().empty());
+    std::vector<uint8_t> f, list;
     unsigned w = 0, h = 0;
-    ASSERT_TRUE(d.ReadFrame(&f, &w, &h));
+    bool deviceRowsDrawn = false;
+    {
+        DialogUser user(d);
+        user.WaitFor("Select Device")
+            .Then([&] {
+                ASSERT_TRUE(d.ReadFrame(&f, &w, &h));
+                EXPECT_TRUE(d.SaveFramePng("dialog_e2e_device.png"));
+            })
+            .Click("##device")
+            .WaitFor(expected.DeviceStrings()[0])
+            .Then([&] {
+                deviceRowsDrawn = true;
+                for (const std::string& row : expected.DeviceStrings())
+                    EXPECT_TRUE(UiFindWidget(row.c_str(), nullptr, nullptr, nullptr, nullptr)) << row;
+                ASSERT_TRUE(d.ReadFrame(&list, &w, &h));
+                EXPECT_TRUE(d.SaveFramePng("dialog_e2e_device_list.png"));
+            })
+            .Key(SDLK_ESCAPE)   // closes the list
+            .Click("Cancel");
+        d.Key(SDLK_F2, KMOD_LCTRL);
+        d.RunFrame(0.02);
+        EXPECT_TRUE(user.Done()) << "waiting at: " << user.Waiting();
+    }
+    EXPECT_TRUE(WinRecordedBoxes().empty()) << "the dialog, not the system's box";
+    ASSERT_TRUE(deviceRowsDrawn) << "the device list opened";
     ASSERT_EQ(w, 800u);
     ASSERT_EQ(h, 600u);
-    EXPECT_TRUE(d.SaveFramePng("dialog_e2e_device.png"));
 
     // Around the dialog: the game's frame, dimmed.
     for (int y : {10, 590}) {
@@ -66,7 +96,14 @@ TEST(DialogE2E, TheDeviceDialogIsDrawnOverTheDimmedFrame)
     // Outside the dialog nothing of it.
     EXPECT_EQ(CountBright(f, 0, 0, 800, 170), 0);
     EXPECT_EQ(CountBright(f, 0, 430, 800, 600), 0);
-    UiSetDevice(nullptr);
+    // The open device list shows its rows' text below its box.
+    float x = 0, y = 0, rw = 0, rh = 0;
+    ASSERT_TRUE(UiFindWidget("##device", &x, &y, &rw, &rh));
+    EXPECT_GT(CountBright(list, static_cast<int>(x), static_cast<int>(y + rh), static_cast<int>(x + rw),
+                          static_cast<int>(y + rh) + 20 * static_cast<int>(expected.DeviceStrings().size())),
+              20);
+    // Cancel closed it and the game runs on.
+    EXPECT_TRUE(d.RunFrame(0.02));
     d.Stop();
 }
 
@@ -83,7 +120,6 @@ TEST(DialogE2E, AModalLoopRunsTheGamesPassEveryFrame)
     GameDriver d;
     ASSERT_TRUE(d.Start());
     ASSERT_TRUE(d.RunFrame(0.02));
-    UiSetDevice(g_App.m_pDevice);
     s_iModalPasses = 0;
     UiSetModalPassHook([] { ++s_iModalPasses; });
     int frames = 0;
@@ -93,7 +129,6 @@ TEST(DialogE2E, AModalLoopRunsTheGamesPassEveryFrame)
     UiSetModalPassHook(nullptr);
     EXPECT_EQ(UiRunModal([] { return 1; }), 1);
     EXPECT_EQ(s_iModalPasses, 1);
-    UiSetDevice(nullptr);
     d.Stop();
 }
 
@@ -111,7 +146,6 @@ TEST(DialogE2E, TheWizardsGameListAndTheStagingDialogAreDrawn)
     o.nullDevice = false;
     ASSERT_TRUE(d.Start(o));
     ASSERT_TRUE(d.RunFrame(0.02));
-    UiSetDevice(g_App.m_pDevice);
     std::vector<uint8_t> f;
     unsigned w = 0, h = 0;
 
@@ -135,6 +169,51 @@ TEST(DialogE2E, TheWizardsGameListAndTheStagingDialogAreDrawn)
     ASSERT_TRUE(d.ReadFrame(&f, &w, &h));
     EXPECT_TRUE(d.SaveFramePng("dialog_e2e_stage.png"));
     EXPECT_GT(CountBright(f, 120, 120, 680, 480), 400) << "the stage's slots, chat and status";
-    UiSetDevice(nullptr);
+    d.Stop();
+}
+
+// A notice the network posts while a modal dialog is open waits for the game: once the dialog is
+// closed, the screen's handler gets it, as it gets those that come while an overlay is up.
+namespace {
+std::vector<int> s_aNotices;
+void KeepNotices(int message)
+{
+    if (message == static_cast<int>(WM_NETNOTIFY))
+        s_aNotices.push_back(g_iEventParam);
+}
+void RegisterNoticeScreen()
+{
+    RegisterScreenBuilder(SCREEN_TITLE, [] {
+        SetEventHandler(KeepNotices);
+        return 0;
+    });
+}
+}  // namespace
+
+TEST(DialogE2E, NoticesThatComeWhileTheDeviceDialogIsOpenReachTheScreenAfterIt)
+{
+    GameDriver d;
+    DriverOptions o;
+    o.registerScreens = RegisterNoticeScreen;
+    ASSERT_TRUE(d.Start(o));
+    ASSERT_TRUE(d.RunFrame(0.02));
+    s_aNotices.clear();
+    {
+        DialogUser user(d);
+        user.WaitFor("Select Device")
+            .Then([] {
+                // From the network's thread, as the session posts them.
+                std::thread([] {
+                    WinPostMessage(WM_NETNOTIFY, 29001, 0);
+                    WinPostMessage(WM_NETNOTIFY, 29002, 0);
+                }).join();
+            })
+            .Click("Cancel");
+        d.Key(SDLK_F2, KMOD_LCTRL);
+        d.RunFrame(0.02);
+        EXPECT_TRUE(user.Done()) << "waiting at: " << user.Waiting();
+    }
+    d.RunFrame(0.02);
+    EXPECT_EQ(s_aNotices, (std::vector<int>{29001, 29002})) << "in their order, after the dialog";
     d.Stop();
 }

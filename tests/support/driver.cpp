@@ -234,6 +234,21 @@ void GameDriver::Key(SDL_Keycode key, uint16_t mod)
     KeyUp(key, mod);
 }
 
+void GameDriver::TypeText(const std::string& text)
+{
+    // As the keyboard gives it: no text while the window takes none.
+    if (!SDL_IsTextInputActive())
+        return;
+    for (char c : text) {
+        SDL_Event ev;
+        SDL_zero(ev);
+        ev.type = SDL_TEXTINPUT;
+        ev.text.windowID = WindowId();
+        ev.text.text[0] = c;
+        SDL_PushEvent(&ev);
+    }
+}
+
 NullDevice* GameDriver::Null() const
 {
     if (!m_bRunning || !GameAppExists())

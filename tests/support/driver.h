@@ -57,6 +57,7 @@ public:
     void KeyDown(SDL_Keycode key, uint16_t mod = 0, bool repeat = false);
     void KeyUp(SDL_Keycode key, uint16_t mod = 0);
     void Key(SDL_Keycode key, uint16_t mod = 0);  // down and up
+    void TypeText(const std::string& text);        // as typed (text input events, while the window takes text)
     void PushEvent(SDL_Event ev);
     void PushWindowEvent(uint8_t windowEvent);
 

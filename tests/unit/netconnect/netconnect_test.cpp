@@ -259,6 +259,43 @@ TEST_F(Boxes, JoiningAGameThatIsGoneSaysSoAndStays)
     EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to join game."});
 }
 
+// A game found after the list was shown comes in at the front of the host list; until the next
+// refresh the rows stay as they were, and Join goes to the game the selected row shows.
+TEST_F(Boxes, JoinGoesToTheSelectedGameWhenAnotherComesInFirst)
+{
+    Wizard first, second;
+    ASSERT_EQ(first.peer.Host("First", "Host", 2, "127.0.0.1", 0, 0), knet::NET_OK);
+    ASSERT_EQ(second.peer.Host("Second", "Host", 2, "127.0.0.1", 0, 0), knet::NET_OK);
+    Wizard a;
+    a.w.SessionsDlgOpen();
+    a.w.m_bSearching = true;   // as if a search ran; answers arrive through the session
+    auto found = [&](Wizard& host, const char* name) {
+        knet::Event ev;
+        ev.type = knet::EventType::HostFound;
+        ev.host.address = "127.0.0.1";
+        ev.host.desc.name = name;
+        ev.host.desc.port = host.peer.SessionPort();
+        ev.host.desc.maxPlayers = 2;
+        ev.host.desc.curPlayers = 1;
+        a.w.OnPeerMessage(ev);
+    };
+    found(first, "First");
+    a.w.SessionsDlgTimer1(g_pfnNetConnectClock());
+    ASSERT_EQ(a.w.m_aGameLines.size(), 1u);
+    ASSERT_EQ(a.w.m_iGameSel, 0);
+    found(second, "Second");   // no refresh yet: row 0 still shows "First"
+    EXPECT_EQ(a.w.m_aGameLines[0].rfind("First", 0), 0u);
+    a.w.SessionsDlgJoinGame();
+    ASSERT_TRUE(Pump(a.w, [&] { return a.w.m_bClosed; }));
+    auto joined = [&](Wizard& host) {
+        knet::PlayerInfo info;
+        return host.peer.GetPlayerInfo(a.peer.LocalPlayer(), &info) && info.name == "Player";
+    };
+    EXPECT_TRUE(joined(first)) << "joined the game the row showed";
+    EXPECT_FALSE(joined(second));
+    EXPECT_TRUE(Texts().empty());
+}
+
 TEST_F(Boxes, WaitingForALobbyAndCancellingKeepsTheFirstPage)
 {
     Wizard a;
