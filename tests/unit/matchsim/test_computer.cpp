@@ -787,8 +787,8 @@ TEST_F(AiTest, AllLinesBlockedNeverPassesToHimself)
 // of touch) and an opponent as close behind him. Every turn the dribble ran him into the mate,
 // the contact stopped him on his own spot, and the side step was never planned for him (his
 // dribble is ordered after the side steps, from the spot the contact left him on). Whatever his
-// side-step count, a carrier stopped by a contact goes round the body and gets away with the ball
-// in one movement phase.
+// side-step count, a carrier stopped by a contact goes round the body and is on his way with the
+// ball within two of his side's turns.
 TEST_F(AiTest, CarrierStoppedByATeamMateGoesRoundHim)
 {
     BAttacksLow(true);
