@@ -782,6 +782,54 @@ TEST_F(AiTest, AllLinesBlockedNeverPassesToHimself)
     EXPECT_FLOAT_EQ(g_Ball.m_vAim.z, 42.0f);
 }
 
+// The position that froze a match: a defender with the ball in his own half, nobody of team A
+// ahead, dribbles toward the attacked goal; a tired team-mate stands 0.82 m in his way (just out
+// of touch) and an opponent as close behind him. Every turn the dribble ran him into the mate,
+// the contact stopped him on his own spot, and the side step was never planned for him (his
+// dribble is ordered after the side steps, from the spot the contact left him on). Whatever his
+// side-step count, a carrier stopped by a contact goes round the body and is on his way with the
+// ball within two of his side's turns.
+TEST_F(AiTest, CarrierStoppedByATeamMateGoesRoundHim)
+{
+    BAttacksLow(true);
+    for (int code = 0; code <= 12; ++code) {
+        ClearPitch();
+        for (int p = 11; p < 22; ++p) g_aPlayer[p].m_fStamina = 100.0f;
+        PutPlayer(15, 71.69f, 51.77f, K_HALF_PI);   // facing low x, the way he dribbles
+        PutBall(71.69f, BALL_REST_HEIGHT, 51.77f);
+        Own(15);
+        g_iLastTouch = 16;
+        g_aPlayer[15].m_iRole = ROLE_DEFENDER;
+        g_aPlayer[15].m_iWaitTurns = 0;
+        g_aPlayer[15].m_iContactFrames = 3;
+        g_aPlayer[15].m_iSideStepCode = code;
+        PutPlayer(19, 71.11f, 52.35f);   // the mate: tired, central, so he stays where he is
+        g_aPlayer[19].m_iRole = ROLE_MIDFIELDER;
+        g_aPlayer[19].m_iWide = 0;
+        g_aPlayer[19].m_afAttribute[ATTR_FITNESS] = 50.0f;
+        g_aPlayer[19].m_fStamina = 20.0f;
+        PutPlayer(8, 72.06f, 52.50f);    // team A, behind him
+        // Two of his side's turns (team A stands meanwhile).
+        for (int turn = 0; turn < 2; ++turn) {
+            g_iPhase = PHASE_B_PLANS;
+            PlanComputerTurn();
+            ASSERT_EQ(g_bKickOrdered, 0) << "he dribbles";
+            EXPECT_TRUE(SimNear3(Dest(19), PlayerPos(19))) << "the mate stays";
+            g_iPhase = PHASE_B_MOVES;
+            g_fMatchFrameTime = 1.0f / 30.0f;
+            for (int f = 0; f < 30; ++f) {
+                g_fPhaseTimer = 0.0f;
+                MovePlayers(true);
+            }
+        }
+        ASSERT_EQ(g_iBallOwner, 16) << "code " << code;
+        const D3DXVECTOR3 spot(71.69f, 0, 51.77f);
+        EXPECT_GT(PointDistanceXZ(PlayerPos(15), spot), 1.0f) << "code " << code;
+        EXPECT_GT(PointDistanceXZ(BallPos(), spot), 1.0f) << "code " << code;
+        EXPECT_LT(PlayerPos(15).x, spot.x - 0.5f) << "on his way, code " << code;
+    }
+}
+
 TEST_F(AiTest, PassAimsAndLobs)
 {
     BAttacksLow(true);
@@ -945,10 +993,10 @@ TEST(ComputerMatch, BothSidesPlayToFullTimeTheSameTwice)
 // The computer never sits on the ball: over whole matches it plans for both sides, no owner is
 // found with the ball within a metre of where he had it for more than a few of his side's turns
 // running (a free kick's wait of five turns, then a short pass, is the longest hold). Each side's
-// turn is looked at when its movement phase begins, its orders given.
+// turn is looked at when its movement phase begins, its orders given. Fifty seeds, none left out.
 TEST(ComputerMatch, NoSideKeepsTheBallInOnePlace)
 {
-    for (uint32_t seed = 0; seed < 10; ++seed) {
+    for (uint32_t seed = 0; seed < 50; ++seed) {
         headless::SetUpMatch(seed, 45, headless::Planner::Computer);
         int turn = 0, lastPhase = -1, holder = -1, held = 0, longest = 0, since = 0, longestSince = 0;
         D3DXVECTOR3 spot(0, 0, 0);
