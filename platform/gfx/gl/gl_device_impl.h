@@ -195,12 +195,28 @@ private:
 
     GLuint m_uVao = 0;
     GLuint m_uScratchIB = 0;   // indices of the UP draws
+    // The stream buffer is a ring that keeps its storage: writes never wait for the draws in
+    // flight, except on entering a region whose draws of the last round may still be read (a
+    // fence set when the writes left it). Mapped once where the driver can keep a mapping.
+    static constexpr int kStreamRegions = 4;
     GLuint m_uStreamVB = 0;
     size_t m_uStreamPos = 0;
-    // The stages' layers of each streamed vertex, at the vertex's own index: the layer goes with
-    // the vertices, so a draw with another texture of the same array changes no state at all.
+    int m_iStreamRegion = 0;
+    unsigned m_uStreamLap = 0;
+    GLsync m_aRegionFence[kStreamRegions] = {};
+    uint8_t* m_pStreamMap = nullptr;   // the persistent mapping, or null (mapped per write)
+    uint8_t* m_pLayerMap = nullptr;
+    void EnterStreamRegion(int region);
+    void* MapStream(GLuint buffer, uint8_t* map, size_t at, size_t bytes);
+    void UnmapStream(uint8_t* map);
+    // The stages' layers of each streamed vertex, at the vertex's own index from a base: the
+    // layer goes with the vertices, so a draw with another texture of the same array changes no
+    // state at all. Each round of the stream takes the other half of the buffer, and within a
+    // round no slot is written twice (the base moves on where a wider vertex would reuse one).
     GLuint m_uLayerVB = 0;
     bool m_bLayerArray = false;   // the layer input reads m_uLayerVB (else a constant)
+    size_t m_uLayerBase = 0, m_uLayerNext = 0;   // in slots, within this round's half
+    size_t m_uLayerPointer = 0;                  // the byte offset the layer input reads from
     // Streamed triangle lists that follow one another in the stream with nothing changed in
     // between are drawn as one.
     GLint m_iPendingFirst = 0;
