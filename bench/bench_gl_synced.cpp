@@ -32,6 +32,8 @@
 #include "Game/game_screens.h"
 #include "platform/gfx/device_base.h"
 #include "platform/gfx/resources.h"
+#include "platform/win/sdl/letterbox.h"
+#include "platform/win/sdl/window.h"
 #include "tests/support/driver.h"
 #include "tests/support/level.h"
 
@@ -114,15 +116,22 @@ void PutWork(benchmark::State& state, const Work& w)
     state.counters["pixels"] = w.pixels;
 }
 
-// The copy of an 800x600 frame to the window as the frame's end makes it (the rasterizer counts
-// its pixels as shaded ones), from `fbo`.
+// The copy of an 800x600 frame to the window as the device's present makes it, from `fbo`: into
+// the letterbox of the window's size, scaled where that differs (the rasterizer counts its
+// pixels as shaded ones).
 void CopyToWindow(GLuint fbo)
 {
     int dw = 800, dh = 600;
-    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &dw, &dh);
+    WinGetFrameSize(WinGetMainWindow(), &dw, &dh);
+    if (dw <= 0 || dh <= 0) {
+        dw = 800;
+        dh = 600;
+    }
+    Letterbox b = ComputeLetterbox(dw, dh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glBlitFramebuffer(0, 0, 800, 600, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, 800, 600, b.x, dh - b.y - b.h, b.x + b.w, dh - b.y, GL_COLOR_BUFFER_BIT,
+                      (b.w == 800 && b.h == 600) ? GL_NEAREST : GL_LINEAR);
 }
 
 // What that copy alone counts, so a frame's count can be told without it. The framebuffers
@@ -365,6 +374,8 @@ void RunReference(benchmark::State& state, const Work& w, bool depth, double gam
     double refFrame = (Seconds() - start) / std::max(1, frames);
     state.counters["fps"] = 1.0 / refFrame;
     PutWork(state, ref);
+    state.counters["textures"] = static_cast<double>(sizes.size());
+    state.counters["atlas_px"] = static_cast<double>(atlas.w) * atlas.h;
     if (gameFrame > 0)
         state.counters["game_over_ref"] = gameFrame / refFrame;
     glUseProgram(0);
@@ -436,13 +447,20 @@ void GameFrame(GameDriver& d, Scene s)
     g_App.m_pDevice->FinishFrames();
 }
 
-// What one frame of the scene draws, the copy to the window left out.
+// What one frame of the scene draws, the copy to the window left out: the least of three frames,
+// since a loaded machine's window system now and then has a frame shown once more.
 Work SceneWork(GameDriver& d, Scene s)
 {
-    WorkCounter c;
-    c.Begin();
-    GameFrame(d, s);
-    return Minus(c.End(), CopyWork());
+    Work least;
+    for (int i = 0; i < 3; ++i) {
+        WorkCounter c;
+        c.Begin();
+        GameFrame(d, s);
+        Work w = c.End();
+        if (i == 0 || w.pixels < least.pixels)
+            least = w;
+    }
+    return Minus(least, CopyWork());
 }
 
 void RunGame(benchmark::State& state, Scene s)
@@ -468,6 +486,9 @@ void RunGame(benchmark::State& state, Scene s)
     state.counters["fps"] = 1.0 / frame;
     PutWork(state, w);
     state.counters["rss_mb"] = StatusMb("VmRSS");
+    int ww = 0, wh = 0;
+    WinGetFrameSize(WinGetMainWindow(), &ww, &wh);
+    state.counters["window_px"] = static_cast<double>(ww) * wh;
     // The reference runs in the same context right after, before the device goes.
     StopScene(d, s);
 }
@@ -633,8 +654,15 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && strcmp(argv[1], kFirstFrameArg) == 0)
         return FirstFrameChild();
+    // Settings of our own, empty: the window's size and the game's folder come from no one
+    // else's (the children of the start-up benchmarks inherit it).
+    std::string config = "/tmp/kestrane-bench-config-" + std::to_string(getpid());
+    std::error_code ec;
+    std::filesystem::create_directories(config, ec);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::filesystem::remove_all(config, ec);
     return 0;
 }
