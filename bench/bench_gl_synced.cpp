@@ -546,17 +546,21 @@ int FirstFrameChild()
     if (!d.Start(o))
         return 1;
     double tStarted = Seconds();
+    WorkCounter c;
+    c.Begin();
     d.RunFrame(0.02);
     g_App.m_pDevice->FinishFrames();
     double t = Seconds();
-    printf("%.9f %.1f %.9f %.9f\n", t, StatusMb("VmHWM"), tMain, tStarted);
+    // What the frame drew (read after the clock: the title is there, not an empty screen).
+    Work w = c.End();
+    printf("%.9f %.1f %.9f %.9f %.0f\n", t, StatusMb("VmHWM"), tMain, tStarted, w.pixels);
     fflush(stdout);
     // The measure is taken: no tear-down.
     _exit(0);
 }
 
 struct FirstFrameTimes {
-    double total = 0, toMain = 0, startUp = 0, frame = 0, rssMb = 0;
+    double total = 0, toMain = 0, startUp = 0, frame = 0, rssMb = 0, pixels = 0;
 };
 
 // Seconds from spawning a fresh process to its first finished frame, and its peak memory.
@@ -602,7 +606,7 @@ bool SpawnFirstFrame(const std::string& cacheDir, bool disableCache, FirstFrameT
     int status = 0;
     waitpid(pid, &status, 0);
     double t1 = 0, tMain = 0, tStarted = 0;
-    if (sscanf(buf, "%lf %lf %lf %lf", &t1, &out->rssMb, &tMain, &tStarted) != 4)
+    if (sscanf(buf, "%lf %lf %lf %lf %lf", &t1, &out->rssMb, &tMain, &tStarted, &out->pixels) != 5)
         return false;
     out->total = t1 - t0;
     out->toMain = tMain - t0;
@@ -641,6 +645,7 @@ void FirstFrame(benchmark::State& state, bool warm)
     state.counters["start_up_ms"] = sum.startUp / n * 1000.0;
     state.counters["frame_ms"] = sum.frame / n * 1000.0;
     state.counters["peak_rss_mb"] = t.rssMb;
+    state.counters["pixels"] = t.pixels;   // the copy to the window included
 }
 
 void BM_FirstFrameColdShaderCache(benchmark::State& st) { FirstFrame(st, false); }
