@@ -355,13 +355,20 @@ void RunReference(benchmark::State& state, const Work& w, bool depth, double gam
     double quads = std::max(1.0, std::floor(w.triangles / 2));
     double side = std::clamp(std::sqrt(std::max(1.0, w.pixels) / quads), 1.0, 600.0);
     build(side);
-    // Calibrate: the shaded count of a quad is not quite its area.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Calibrate: the shaded count of a small quad is not quite its area (the rasterizer shades
+    // whole blocks), so the side is searched for until the count is within 1 % of the scene's:
+    // scaled by the square root of the miss, then halved between the two nearest on either side.
+    double lo = 0, hi = 0;
+    for (int pass = 0; pass < 12 && w.pixels > 0; ++pass) {
         Work got = counted();
-        if (got.pixels > 0 && w.pixels > 0) {
-            side = std::clamp(side * std::sqrt(w.pixels / got.pixels), 1.0, 600.0);
-            build(side);
-        }
+        if (got.pixels <= 0 || std::fabs(got.pixels - w.pixels) <= 0.01 * w.pixels)
+            break;
+        if (got.pixels < w.pixels)
+            lo = side;
+        else
+            hi = side;
+        side = (lo > 0 && hi > 0) ? (lo + hi) / 2 : std::clamp(side * std::sqrt(w.pixels / got.pixels), 1.0, 600.0);
+        build(side);
     }
     Work ref = counted();
     int frames = 0;
