@@ -13,6 +13,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +56,14 @@ double StatusMb(const char* field)
             kb = atof(line + n + 1);
     fclose(f);
     return kb / 1024.0;
+}
+
+// Page faults of this process so far (fresh memory touched for the first time among them).
+double MinorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt);
 }
 
 double Seconds()
@@ -481,12 +490,14 @@ void RunGame(benchmark::State& state, Scene s)
         GameFrame(d, s);
     Work w = SceneWork(d, s);
     int frames = 0;
+    double faults = MinorFaults();
     double start = Seconds();
     for (auto _ : state) {
         GameFrame(d, s);
         ++frames;
     }
     double frame = (Seconds() - start) / std::max(1, frames);
+    state.counters["faults_per_frame"] = (MinorFaults() - faults) / std::max(1, frames);
     g_adGameFrame[static_cast<int>(s)] = frame;
     g_aWork[static_cast<int>(s)] = w;
     g_aTextures[static_cast<int>(s)] = SceneTextures();

@@ -189,24 +189,26 @@ private:
     SDL_Cursor* m_pCursor = nullptr;  // the device cursor, as the window system shows it
     void PaceFrame();
     // A fence after each presented frame; a third frame waits for the oldest, so the driver
-    // never queues more than two frames (nor the memory they hold).
+    // never queues more than two frames (nor the memory they hold). Each also tells how far
+    // into the vertex stream (counted over all its rounds) the frame's draws reached.
     GLsync m_aFrameFence[2] = {};
+    uint64_t m_auFrameFenceStream[2] = {};
     int m_iNextFence = 0;
 
     GLuint m_uVao = 0;
     GLuint m_uScratchIB = 0;   // indices of the UP draws
     // The stream buffer is a ring that keeps its storage: writes never wait for the draws in
-    // flight, except on entering a region whose draws of the last round may still be read (a
-    // fence set when the writes left it). Mapped once where the driver can keep a mapping.
-    static constexpr int kStreamRegions = 4;
+    // flight, only for those of the round before that read the bytes about to be written, which
+    // the frames' fences tell (a frame longer than the whole ring waits for its own first
+    // draws). Mapped once where the driver can keep a mapping.
     GLuint m_uStreamVB = 0;
     size_t m_uStreamPos = 0;
-    int m_iStreamRegion = 0;
     unsigned m_uStreamLap = 0;
-    GLsync m_aRegionFence[kStreamRegions] = {};
+    uint64_t m_uStreamDone = 0;   // the stream, over all rounds, whose draws are all done
     uint8_t* m_pStreamMap = nullptr;   // the persistent mapping, or null (mapped per write)
     uint8_t* m_pLayerMap = nullptr;
-    void EnterStreamRegion(int region);
+    uint64_t StreamReached() const;
+    void WaitForStream(uint64_t upTo);
     void* MapStream(GLuint buffer, uint8_t* map, size_t at, size_t bytes);
     void UnmapStream(uint8_t* map);
     // The stages' layers of each streamed vertex, at the vertex's own index from a base: the

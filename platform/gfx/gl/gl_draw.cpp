@@ -193,8 +193,8 @@ void GlDevice::InitDrawState()
     glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
     m_uBoundArrayBuffer = m_uStreamVB;
     m_uStreamPos = 0;
-    m_iStreamRegion = 0;
     m_uStreamLap = 0;
+    m_uStreamDone = 0;
     m_uLayerBase = m_uLayerNext = 0;
     glGenSamplers(GFX_DRAWN_STAGES, m_auSampler);
     for (int s = 0; s < GFX_DRAWN_STAGES; ++s)
@@ -227,11 +227,6 @@ void GlDevice::FreeDrawState()
     m_aPools.clear();
     glDeleteSamplers(GFX_DRAWN_STAGES, m_auSampler);
     glDeleteBuffers(1, &m_uScratchIB);
-    for (GLsync& f : m_aRegionFence)
-        if (f) {
-            glDeleteSync(f);
-            f = nullptr;
-        }
     glDeleteBuffers(1, &m_uStreamVB);   // deleting unmaps
     glDeleteBuffers(1, &m_uLayerVB);
     m_pStreamMap = m_pLayerMap = nullptr;
@@ -710,26 +705,37 @@ void GlDevice::DisableUnusedAttribs(uint32_t used)
     m_uEnabledAttribs &= used;
 }
 
-// The writes move on from the current region to the next: the draws so far are fenced as the
-// ones reading the region left, and those of the last round in the next one must be done.
-void GlDevice::EnterStreamRegion(int region)
+uint64_t GlDevice::StreamReached() const
 {
-    FlushDraws();
-    GLsync& left = m_aRegionFence[m_iStreamRegion];
-    if (left)
-        glDeleteSync(left);
-    left = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    GLsync& next = m_aRegionFence[region];
-    if (next) {
-        glClientWaitSync(next, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
-        glDeleteSync(next);
-        next = nullptr;
+    return static_cast<uint64_t>(m_uStreamLap) * kStreamBytes + m_uStreamPos;
+}
+
+// Until every draw that read the stream before `upTo` (counted over all rounds) is done: the
+// presented frames' fences, oldest first, then, for a frame that alone fills the ring, a fence
+// of its own.
+void GlDevice::WaitForStream(uint64_t upTo)
+{
+    for (int k = 0; k < 2 && m_uStreamDone < upTo; ++k) {
+        const int slot = (m_iNextFence + k) % 2;
+        GLsync& f = m_aFrameFence[slot];
+        if (!f)
+            continue;
+        glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(f);
+        f = nullptr;
+        m_uStreamDone = std::max(m_uStreamDone, m_auFrameFenceStream[slot]);
     }
-    m_iStreamRegion = region;
+    if (m_uStreamDone < upTo) {
+        FlushDraws();
+        GLsync f = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(f);
+        m_uStreamDone = StreamReached();
+    }
 }
 
 // Where `bytes` at `at` of a stream buffer are written: the kept mapping, or a mapping of just
-// that range that does not wait (the regions' fences keep the draws in flight safe).
+// that range that does not wait (the frames' fences keep the draws in flight safe).
 void* GlDevice::MapStream(GLuint buffer, uint8_t* map, size_t at, size_t bytes)
 {
     if (map)
@@ -755,20 +761,19 @@ bool GlDevice::StreamVertices(const void* data, size_t bytes, UINT stride, GLint
         glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
         m_uBoundArrayBuffer = m_uStreamVB;
     }
-    constexpr size_t region = kStreamBytes / kStreamRegions;
     size_t at = (m_uStreamPos + stride - 1) / stride * stride;
     if (at + bytes > kStreamBytes) {
-        // Round again through the regions not reached, so that every draw of the round before
-        // last is done before its half of the layers is written again.
-        for (int r = m_iStreamRegion + 1; r < kStreamRegions; ++r)
-            EnterStreamRegion(r);
-        EnterStreamRegion(0);
+        // The next round, and the other half of the layers (the first write's wait below
+        // covers every draw of the round before last, the half's last readers).
         ++m_uStreamLap;
+        m_uStreamPos = 0;
         m_uLayerBase = m_uLayerNext = 0;
         at = 0;
     }
-    for (int last = static_cast<int>((at + bytes - 1) / region); m_iStreamRegion < last;)
-        EnterStreamRegion(m_iStreamRegion + 1);
+    // The bytes about to be written held the last round's vertices there.
+    const uint64_t end = static_cast<uint64_t>(m_uStreamLap) * kStreamBytes + at + bytes;
+    if (end > kStreamBytes && m_uStreamDone < end - kStreamBytes)
+        WaitForStream(end - kStreamBytes);
     void* p = MapStream(m_uStreamVB, m_pStreamMap, at, bytes);
     if (!p)
         return false;
