@@ -413,7 +413,7 @@ TEST_F(SavedRealMatchTest, EveryMomentOfAMatchSavesAndLoadsBack)
     ListFixtureKits();
     static uint8_t a[SAVED_GAME_BYTES], again[SAVED_GAME_BYTES];
     int goals = 0, nobodysBall = 0;
-    for (uint32_t seed : {5u, 11u, 23u}) {
+    for (uint32_t seed : {20u, 4u, 12u}) {
         SCOPED_TRACE(seed);
         headless::SetUpMatch(seed, 10);
         int turn = 0, checked = 0;
