@@ -6,6 +6,7 @@
 #include "engine/framework.h"
 #include "engine/screens.h"
 #include "Game/frontend/competition_screens.h"
+#include "Game/frontend/confirm_box.h"
 #include "Game/match/loading_screen.h"
 #include "Game/frontend/main_menu.h"
 #include "Game/frontend/options_screens.h"
@@ -57,6 +58,8 @@ void LinkMatchPieces()
 
 void RegisterGameScreens()
 {
+    g_bGameDataRequired = 1;
+    g_pfnCloseBoxHook = AskBeforeClosingWindow;
     LinkMatchPieces();
     g_MatchScreenHooks.pfnInstallSinks = InstallMatchPieces;
     g_pfnLoopPassHook = PumpNetInbox;

@@ -2,14 +2,18 @@
 // What a player sees on the OpenGL device: every frame finished before it counts (the device
 // waits for the rasterizer), the copy to the window-sized surface included. Each GL benchmark
 // also runs a reference in the same run: a minimal program of ours, raw GL in the same SDL
-// context, that draws the frame's own count of vertices, triangles and shaded pixels in one draw
-// with one texture, and so shows the software rasterizer's own limit for that work; "ratio" is
-// the game's frame time over the reference's. Start-up runs the game in a fresh process, with an
-// empty and with a warm shader cache, to its first finished frame.
+// context, that draws the scene's own count of triangles and shaded pixels (the copy to the
+// window not among them: both frames make that copy) in one draw with one texture, whose quads
+// sample as many texels as the scene's textures hold, and so shows the software rasterizer's own
+// limit for that work; "game_over_ref" is the game's frame time over the reference's. Every
+// scene starts from an empty frame (no screen of an earlier one left). Start-up runs the game in
+// a fresh process, the game's own screens registered, with an empty and with a warm shader
+// cache, to the title's first finished frame.
 #include <benchmark/benchmark.h>
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +30,11 @@
 #include "engine/app.h"
 #include "engine/scene3d.h"
 #include "engine/screens.h"
+#include "Game/game_screens.h"
+#include "platform/gfx/device_base.h"
+#include "platform/gfx/resources.h"
+#include "platform/win/sdl/letterbox.h"
+#include "platform/win/sdl/window.h"
 #include "tests/support/driver.h"
 #include "tests/support/level.h"
 
@@ -47,6 +56,14 @@ double StatusMb(const char* field)
             kb = atof(line + n + 1);
     fclose(f);
     return kb / 1024.0;
+}
+
+// Page faults of this process so far (fresh memory touched for the first time among them).
+double MinorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt);
 }
 
 double Seconds()
@@ -93,6 +110,89 @@ struct WorkCounter {
     }
 };
 
+Work Minus(Work a, const Work& b)
+{
+    a.vertices = std::max(0.0, a.vertices - b.vertices);
+    a.triangles = std::max(0.0, a.triangles - b.triangles);
+    a.pixels = std::max(0.0, a.pixels - b.pixels);
+    return a;
+}
+
+void PutWork(benchmark::State& state, const Work& w)
+{
+    state.counters["vertices"] = w.vertices;
+    state.counters["triangles"] = w.triangles;
+    state.counters["pixels"] = w.pixels;
+}
+
+// The copy of an 800x600 frame to the window as the device's present makes it, from `fbo`: into
+// the letterbox of the window's size, scaled where that differs (the rasterizer counts its
+// pixels as shaded ones).
+void CopyToWindow(GLuint fbo)
+{
+    int dw = 800, dh = 600;
+    WinGetFrameSize(WinGetMainWindow(), &dw, &dh);
+    if (dw <= 0 || dh <= 0) {
+        dw = 800;
+        dh = 600;
+    }
+    Letterbox b = ComputeLetterbox(dw, dh);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBlitFramebuffer(0, 0, 800, 600, b.x, dh - b.y - b.h, b.x + b.w, dh - b.y, GL_COLOR_BUFFER_BIT,
+                      (b.w == 800 && b.h == 600) ? GL_NEAREST : GL_LINEAR);
+}
+
+// What that copy alone counts, so a frame's count can be told without it. The framebuffers
+// bound before are bound again.
+Work CopyWork()
+{
+    GLint draw = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    GLuint fbo = 0, colour = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 800, 600, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    WorkCounter c;
+    c.Begin();
+    CopyToWindow(fbo);
+    Work w = c.End();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glDeleteTextures(1, &colour);
+    glDeleteFramebuffers(1, &fbo);
+    return w;
+}
+
+// The sizes of the textures the scene holds (one entry for each texture).
+struct TexSize {
+    int w, h;
+};
+
+std::vector<TexSize> SceneTextures()
+{
+    std::vector<TexSize> out;
+    auto* dev = dynamic_cast<GfxDeviceBase*>(g_App.m_pDevice);
+    if (dev)
+        for (GfxResource* r : dev->Resources())
+            if (r->m_bTexture) {
+                auto* t = static_cast<GfxTexture*>(r);
+                if (t->m_uWidth > 0 && t->m_uHeight > 0)
+                    out.push_back({static_cast<int>(t->m_uWidth), static_cast<int>(t->m_uHeight)});
+            }
+    if (out.empty())
+        out.push_back({256, 256});
+    return out;
+}
+
 // ---- The reference ----
 
 const char* kRefVertex = R"(#version 330 core
@@ -131,9 +231,10 @@ struct RefVertex {
 };
 
 // Quads of one size over the target, as many as the frame has triangle pairs, each drawn as two
-// triangles of their own (three vertices each, as the game's sprite quads are) or, where the
-// frame shares vertices, indexed.
-std::vector<RefVertex> RefQuads(const Work& w, double side, bool depth)
+// triangles of their own (three vertices each, as the game's sprite quads are). The quads take
+// the scene's textures in turn: each samples a region of the shared texture (`atlas` texels) as
+// large as its own texture.
+std::vector<RefVertex> RefQuads(const Work& w, double side, bool depth, const std::vector<TexSize>& sizes, TexSize atlas)
 {
     size_t quads = std::max<size_t>(1, static_cast<size_t>(w.triangles / 2));
     std::vector<RefVertex> out;
@@ -148,8 +249,10 @@ std::vector<RefVertex> RefQuads(const Work& w, double side, bool depth)
         // Later quads nearer, so a depth test passes them all, as a scene drawn back to front.
         float z = depth ? static_cast<float>(0.9 - 0.8 * static_cast<double>(i) / static_cast<double>(quads)) : 0.0f;
         uint8_t a = static_cast<uint8_t>(i % 2 ? 255 : 200);
-        RefVertex c[4] = {{x0, y0, z, 0, 0, {255, 255, 255, a}}, {x1, y0, z, 1, 0, {255, 255, 255, a}},
-                          {x1, y1, z, 1, 1, {255, 255, 255, a}}, {x0, y1, z, 0, 1, {255, 255, 255, a}}};
+        const TexSize& t = sizes[i % sizes.size()];
+        float u = static_cast<float>(t.w) / static_cast<float>(atlas.w), v = static_cast<float>(t.h) / static_cast<float>(atlas.h);
+        RefVertex c[4] = {{x0, y0, z, 0, 0, {255, 255, 255, a}}, {x1, y0, z, u, 0, {255, 255, 255, a}},
+                          {x1, y1, z, u, v, {255, 255, 255, a}}, {x0, y1, z, 0, v, {255, 255, 255, a}}};
         for (int k : {0, 1, 2, 0, 2, 3})
             out.push_back(c[k]);
     }
@@ -157,8 +260,8 @@ std::vector<RefVertex> RefQuads(const Work& w, double side, bool depth)
 }
 
 // Frames of the reference: one draw into an 800x600 target, the copy to the window's surface,
-// the swap and a finish. Calibrated once so its shaded pixels match the frame's.
-void RunReference(benchmark::State& state, const Work& w, bool depth, double gameFrame)
+// the swap and a finish. Calibrated once so its draw's shaded pixels match the scene's.
+void RunReference(benchmark::State& state, const Work& w, bool depth, double gameFrame, const std::vector<TexSize>& sizes)
 {
     SDL_Window* win = SDL_GL_GetCurrentWindow();
     GLuint fbo = 0, colour = 0, depthRb = 0, tex = 0, vao = 0, vbo = 0;
@@ -172,9 +275,16 @@ void RunReference(benchmark::State& state, const Work& w, bool depth, double gam
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
-    // One 256x256 texture with some transparent texels, as the game's pictures have.
-    std::vector<uint8_t> texels(256 * 256 * 4);
-    for (size_t i = 0; i < 256 * 256; ++i) {
+    // One texture as large as the scene's largest, with some transparent texels, as the game's
+    // pictures have.
+    TexSize atlas{1, 1};
+    for (const TexSize& t : sizes) {
+        atlas.w = std::max(atlas.w, t.w);
+        atlas.h = std::max(atlas.h, t.h);
+    }
+    const size_t texelCount = static_cast<size_t>(atlas.w) * static_cast<size_t>(atlas.h);
+    std::vector<uint8_t> texels(texelCount * 4);
+    for (size_t i = 0; i < texelCount; ++i) {
         texels[i * 4 + 0] = static_cast<uint8_t>(i);
         texels[i * 4 + 1] = static_cast<uint8_t>(i >> 8);
         texels[i * 4 + 2] = 160;
@@ -183,7 +293,7 @@ void RunReference(benchmark::State& state, const Work& w, bool depth, double gam
     glGenTextures(1, &tex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.w, atlas.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     GLuint prog = glCreateProgram();
@@ -224,55 +334,64 @@ void RunReference(benchmark::State& state, const Work& w, bool depth, double gam
         glDisable(GL_DEPTH_TEST);
     }
     GLsizei count = 0;
-    auto frame = [&]() {
+    auto draw = [&]() {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, 800, 600);
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLES, 0, count);
-        int dw = 800, dh = 600;
-        SDL_GL_GetDrawableSize(win, &dw, &dh);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-        glBlitFramebuffer(0, 0, 800, 600, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    };
+    auto show = [&]() {
+        CopyToWindow(fbo);
         SDL_GL_SwapWindow(win);
         glFinish();
     };
+    // The draw alone counted: the copy is the same in both frames.
+    auto counted = [&]() {
+        WorkCounter c;
+        c.Begin();
+        draw();
+        Work got = c.End();
+        show();
+        return got;
+    };
     auto build = [&](double side) {
-        std::vector<RefVertex> v = RefQuads(w, side, depth);
+        std::vector<RefVertex> v = RefQuads(w, side, depth, sizes, atlas);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(RefVertex)), v.data(), GL_STATIC_DRAW);
         count = static_cast<GLsizei>(v.size());
     };
     double quads = std::max(1.0, std::floor(w.triangles / 2));
     double side = std::clamp(std::sqrt(std::max(1.0, w.pixels) / quads), 1.0, 600.0);
     build(side);
-    // Calibrate: the shaded count of a quad is not quite its area.
-    for (int pass = 0; pass < 2; ++pass) {
-        WorkCounter c;
-        c.Begin();
-        frame();
-        Work got = c.End();
-        if (got.pixels > 0 && w.pixels > 0) {
-            side = std::clamp(side * std::sqrt(w.pixels / got.pixels), 1.0, 600.0);
-            build(side);
-        }
+    // Calibrate: the shaded count of a small quad is not quite its area (the rasterizer shades
+    // whole blocks), so the side is searched for until the count is within 1 % of the scene's:
+    // scaled by the square root of the miss, then halved between the two nearest on either side.
+    double lo = 0, hi = 0;
+    for (int pass = 0; pass < 12 && w.pixels > 0; ++pass) {
+        Work got = counted();
+        if (got.pixels <= 0 || std::fabs(got.pixels - w.pixels) <= 0.01 * w.pixels)
+            break;
+        if (got.pixels < w.pixels)
+            lo = side;
+        else
+            hi = side;
+        side = (lo > 0 && hi > 0) ? (lo + hi) / 2 : std::clamp(side * std::sqrt(w.pixels / got.pixels), 1.0, 600.0);
+        build(side);
     }
-    WorkCounter c;
-    c.Begin();
-    frame();
-    Work ref = c.End();
+    Work ref = counted();
     int frames = 0;
     double start = Seconds();
     for (auto _ : state) {
-        frame();
+        draw();
+        show();
         ++frames;
     }
     double refFrame = (Seconds() - start) / std::max(1, frames);
     state.counters["fps"] = 1.0 / refFrame;
-    state.counters["vertices"] = ref.vertices;
-    state.counters["triangles"] = ref.triangles;
-    state.counters["pixels"] = ref.pixels;
+    PutWork(state, ref);
+    state.counters["textures"] = static_cast<double>(sizes.size());
+    state.counters["atlas_px"] = static_cast<double>(atlas.w) * atlas.h;
     if (gameFrame > 0)
         state.counters["game_over_ref"] = gameFrame / refFrame;
     glUseProgram(0);
@@ -298,9 +417,14 @@ void RegisterTwoD()
     RegisterScreenBuilder(SCREEN_TITLE, g_bMenu ? BuildMenuScreen : BuildBusyScreen);
 }
 
-// The game's frame time from the last run, for the reference's ratio.
+// The match scene alone: no screen of its own, nor one an earlier scene registered.
+void RegisterNone() { ClearScreenBuilders(); }
+
+// The game's frame time from the last run, for the reference's ratio, and its scene's work and
+// textures.
 double g_adGameFrame[3] = {};
 Work g_aWork[3];
+std::vector<TexSize> g_aTextures[3];
 
 bool StartScene(GameDriver& d, Scene s)
 {
@@ -308,6 +432,7 @@ bool StartScene(GameDriver& d, Scene s)
     std::filesystem::current_path(KESTRANE_DATA_DIR, ec);
     DriverOptions o;
     o.nullDevice = false;
+    o.registerScreens = RegisterNone;
     if (s != Scene::Match) {
         g_sPicture = WritePicture();
         g_bMenu = s == Scene::Menu;
@@ -338,6 +463,22 @@ void GameFrame(GameDriver& d, Scene s)
     g_App.m_pDevice->FinishFrames();
 }
 
+// What one frame of the scene draws, the copy to the window left out: the least of three frames,
+// since a loaded machine's window system now and then has a frame shown once more.
+Work SceneWork(GameDriver& d, Scene s)
+{
+    Work least;
+    for (int i = 0; i < 3; ++i) {
+        WorkCounter c;
+        c.Begin();
+        GameFrame(d, s);
+        Work w = c.End();
+        if (i == 0 || w.pixels < least.pixels)
+            least = w;
+    }
+    return Minus(least, CopyWork());
+}
+
 void RunGame(benchmark::State& state, Scene s)
 {
     GameDriver d;
@@ -347,24 +488,25 @@ void RunGame(benchmark::State& state, Scene s)
     }
     for (int i = 0; i < 3; ++i)
         GameFrame(d, s);
-    WorkCounter c;
-    c.Begin();
-    GameFrame(d, s);
-    Work w = c.End();
+    Work w = SceneWork(d, s);
     int frames = 0;
+    double faults = MinorFaults();
     double start = Seconds();
     for (auto _ : state) {
         GameFrame(d, s);
         ++frames;
     }
     double frame = (Seconds() - start) / std::max(1, frames);
+    state.counters["faults_per_frame"] = (MinorFaults() - faults) / std::max(1, frames);
     g_adGameFrame[static_cast<int>(s)] = frame;
     g_aWork[static_cast<int>(s)] = w;
+    g_aTextures[static_cast<int>(s)] = SceneTextures();
     state.counters["fps"] = 1.0 / frame;
-    state.counters["vertices"] = w.vertices;
-    state.counters["triangles"] = w.triangles;
-    state.counters["pixels"] = w.pixels;
+    PutWork(state, w);
     state.counters["rss_mb"] = StatusMb("VmRSS");
+    int ww = 0, wh = 0;
+    WinGetFrameSize(WinGetMainWindow(), &ww, &wh);
+    state.counters["window_px"] = static_cast<double>(ww) * wh;
     // The reference runs in the same context right after, before the device goes.
     StopScene(d, s);
 }
@@ -378,15 +520,14 @@ void RunRef(benchmark::State& state, Scene s)
     }
     // The game's frame counted here if its own benchmark was filtered out.
     Work w = g_aWork[static_cast<int>(s)];
+    std::vector<TexSize> sizes = g_aTextures[static_cast<int>(s)];
     if (w.triangles == 0) {
         GameFrame(d, s);
-        WorkCounter c;
-        c.Begin();
-        GameFrame(d, s);
-        w = c.End();
+        w = SceneWork(d, s);
+        sizes = SceneTextures();
     }
     g_App.m_pDevice->FinishFrames();
-    RunReference(state, w, s == Scene::Match, g_adGameFrame[static_cast<int>(s)]);
+    RunReference(state, w, s == Scene::Match, g_adGameFrame[static_cast<int>(s)], sizes);
     StopScene(d, s);
 }
 
@@ -408,8 +549,9 @@ BENCHMARK(BM_SyncedMatchSceneReference)->Unit(benchmark::kMillisecond)->MinTime(
 
 constexpr const char* kFirstFrameArg = "--first-frame";
 
-// The child: the game's start-up to its first finished frame; prints the clock on entering
-// main, once started up (window, device, texts, fonts, the title built) and at the frame's end.
+// The child: the game's start-up to the title's first finished frame, the game's screens
+// registered as its main does; prints the clock on entering main, once started up (window,
+// device, texts, fonts, the title built) and at the frame's end.
 int FirstFrameChild()
 {
     double tMain = Seconds();
@@ -418,20 +560,25 @@ int FirstFrameChild()
     GameDriver d;
     DriverOptions o;
     o.nullDevice = false;
+    o.registerScreens = RegisterGameScreens;
     if (!d.Start(o))
         return 1;
     double tStarted = Seconds();
+    WorkCounter c;
+    c.Begin();
     d.RunFrame(0.02);
     g_App.m_pDevice->FinishFrames();
     double t = Seconds();
-    printf("%.9f %.1f %.9f %.9f\n", t, StatusMb("VmHWM"), tMain, tStarted);
+    // What the frame drew (read after the clock: the title is there, not an empty screen).
+    Work w = c.End();
+    printf("%.9f %.1f %.9f %.9f %.0f\n", t, StatusMb("VmHWM"), tMain, tStarted, w.pixels);
     fflush(stdout);
     // The measure is taken: no tear-down.
     _exit(0);
 }
 
 struct FirstFrameTimes {
-    double total = 0, toMain = 0, startUp = 0, frame = 0, rssMb = 0;
+    double total = 0, toMain = 0, startUp = 0, frame = 0, rssMb = 0, pixels = 0;
 };
 
 // Seconds from spawning a fresh process to its first finished frame, and its peak memory.
@@ -477,7 +624,7 @@ bool SpawnFirstFrame(const std::string& cacheDir, bool disableCache, FirstFrameT
     int status = 0;
     waitpid(pid, &status, 0);
     double t1 = 0, tMain = 0, tStarted = 0;
-    if (sscanf(buf, "%lf %lf %lf %lf", &t1, &out->rssMb, &tMain, &tStarted) != 4)
+    if (sscanf(buf, "%lf %lf %lf %lf %lf", &t1, &out->rssMb, &tMain, &tStarted, &out->pixels) != 5)
         return false;
     out->total = t1 - t0;
     out->toMain = tMain - t0;
@@ -516,6 +663,7 @@ void FirstFrame(benchmark::State& state, bool warm)
     state.counters["start_up_ms"] = sum.startUp / n * 1000.0;
     state.counters["frame_ms"] = sum.frame / n * 1000.0;
     state.counters["peak_rss_mb"] = t.rssMb;
+    state.counters["pixels"] = t.pixels;   // the copy to the window included
 }
 
 void BM_FirstFrameColdShaderCache(benchmark::State& st) { FirstFrame(st, false); }
@@ -529,8 +677,15 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && strcmp(argv[1], kFirstFrameArg) == 0)
         return FirstFrameChild();
+    // Settings of our own, empty: the window's size and the game's folder come from no one
+    // else's (the children of the start-up benchmarks inherit it).
+    std::string config = "/tmp/kestrane-bench-config-" + std::to_string(getpid());
+    std::error_code ec;
+    std::filesystem::create_directories(config, ec);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::filesystem::remove_all(config, ec);
     return 0;
 }

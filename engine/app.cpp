@@ -30,6 +30,7 @@ void RaiseSoundNotice(UINT message, int param) { RaiseEventParam(static_cast<int
 CGameApp& g_App = *reinterpret_cast<CGameApp*>(s_abAppStorage);
 char g_szInstallDir[260] = {};
 float g_fSpeedScale = 1.0f;
+uint8_t g_bGameDataRequired = 0;
 
 uint8_t g_bNetSessionOpen = 0;
 void (*g_pfnStopMultiplayer)() = nullptr;
@@ -174,6 +175,7 @@ LRESULT CGameApp::HandleMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         route = true;
         break;
     case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_NETNOTIFY:
@@ -345,6 +347,12 @@ bool KestraneStartUp()
 {
     CreateGameApp();
     ReadInstallDir();
+    // No language file (or one with no text in it, or a game started from another folder):
+    // every label and the title would be empty. Said before a window exists.
+    if (g_bGameDataRequired && g_iTextCount <= 0) {
+        g_App.ShowErrorBox(NoteMissingMedia(g_szTextFileName), MSGERR_APPMUSTEXIT);
+        return false;
+    }
     StoreInstallPath();
     if (FAILED(g_App.StartUp(nullptr))) {
         // An exit box may have posted the close: shut down here, at the top, not in its chain.
@@ -358,7 +366,10 @@ bool KestraneStartUp()
 
 int KestraneMain()
 {
-    if (!KestraneStartUp())
-        return 0;
+    // A game that could not start says why and ends as a failure.
+    if (!KestraneStartUp()) {
+        DestroyGameApp();   // the sound started with the object stops before the program ends
+        return 1;
+    }
     return g_App.RunMessageLoop();
 }

@@ -84,6 +84,11 @@ void ReadInstallDir();
 void NormaliseInstallDir(char* out, size_t cap, const char* dir);
 bool StoreInstallPath();
 
+// Set by the game when it registers its screens: they need the data folder's texts, glyph
+// sheets and vertex programs, so a missing one ends the game with a message naming it. The
+// framework on its own (its tests run screens of their own, with no data folder) goes on.
+extern uint8_t g_bGameDataRequired;
+
 // The program: construction, install path, start-up, the loop. Returns the quit parameter.
 int KestraneMain();
 // The same up to and including StartUp (false when it failed and the program would end).

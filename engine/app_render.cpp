@@ -105,9 +105,10 @@ HRESULT CGameApp::CreateDeviceResources()
     InstallFrameHooks();
     static const char* const kSheets[MAX_FONTS] = {"interface\\Font1E.tga", "interface\\Font1F.tga",
                                                    "interface\\Font1G.tga"};
+    // Without a glyph sheet no text of its font would ever show: the game cannot go on.
     for (int i = 0; i < MAX_FONTS; ++i)
-        if (m_apFonts[i])
-            m_apFonts[i]->Create(m_pDevice, &m_Caps, kSheets[i], i);
+        if (m_apFonts[i] && FAILED(m_apFonts[i]->Create(m_pDevice, &m_Caps, kSheets[i], i)) && g_bGameDataRequired)
+            return NoteMissingMedia(kSheets[i]);
     // After a device change the pictures, labels and cursors come back as they were.
     for (CSprite* s : m_apSprites)
         if (s)
@@ -134,7 +135,10 @@ HRESULT CGameApp::RestoreDeviceResources()
         if (m)
             m->RestoreDeviceMesh(m_pDevice);
     // Shaders (deleted first), lights and the blend-mode cache of the scene.
-    RestoreScene3D();
+    // Every vertex program is needed (the players are drawn with one): a missing one ends the game.
+    const char* pszShader = nullptr;
+    if (!RestoreScene3D(&pszShader) && g_bGameDataRequired)
+        return NoteMissingMedia(pszShader);
     CreateFadeQuad();
     BuildCameraView(&m_matView);
     BuildCameraProjection(&m_matProj);

@@ -15,21 +15,6 @@
 namespace {
 constexpr UINT WM_MBUTTONDOWN_ = 0x0207;
 constexpr UINT WM_MBUTTONUP_ = 0x0208;
-
-uint16_t To1555(uint32_t argb)
-{
-    return static_cast<uint16_t>(((argb >> 31) ? 0x8000 : 0) | ((argb >> 19) & 31) << 10 | ((argb >> 11) & 31) << 5 |
-                                 ((argb >> 3) & 31));
-}
-uint16_t To4444(uint32_t argb)
-{
-    return static_cast<uint16_t>((argb >> 28) << 12 | ((argb >> 20) & 15) << 8 | ((argb >> 12) & 15) << 4 |
-                                 ((argb >> 4) & 15));
-}
-uint16_t To565(uint32_t argb)
-{
-    return static_cast<uint16_t>(((argb >> 19) & 31) << 11 | ((argb >> 10) & 63) << 5 | ((argb >> 3) & 31));
-}
 }  // namespace
 
 HRESULT SetDeviceCursorFromIcon(GfxDevice* pDevice, HCURSOR hCursor)
@@ -94,39 +79,9 @@ HRESULT CreateTextureFromMedia(GfxDevice* pDevice, const char* pszFile, GfxTextu
     HRESULT hr = FindMediaFile(path, pszFile);
     if (FAILED(hr))
         return hr;
-    GfxTexture* full = nullptr;
-    hr = D3DXCreateTextureFromFileA(pDevice, path, &full);
-    if (FAILED(hr))
-        return hr;
-    if (format != D3DFMT_A1R5G5B5 && format != D3DFMT_A4R4G4B4 && format != D3DFMT_R5G6B5) {
-        *ppTexture = full;  // 32 bits a texel, as loaded
-        return S_OK;
-    }
-    // The 16-bit formats: the loaded texels converted into a texture of that format.
-    GfxTexture* tex = nullptr;
-    hr = SprCreateTexture(pDevice, full->m_uWidth, full->m_uHeight, format, &tex);
-    uint8_t *src = nullptr, *dst = nullptr;
-    int sp = 0, dp = 0;
-    if (SUCCEEDED(hr) && SUCCEEDED(SprLockTexture(full, &src, &sp)) && SUCCEEDED(SprLockTexture(tex, &dst, &dp))) {
-        for (UINT y = 0; y < full->m_uHeight; ++y) {
-            for (UINT x = 0; x < full->m_uWidth; ++x) {
-                uint32_t c;
-                std::memcpy(&c, src + static_cast<size_t>(y) * sp + x * 4, 4);
-                uint16_t t = format == D3DFMT_A1R5G5B5 ? To1555(c) : format == D3DFMT_A4R4G4B4 ? To4444(c) : To565(c);
-                std::memcpy(dst + static_cast<size_t>(y) * dp + x * 2, &t, 2);
-            }
-        }
-        SprUnlockTexture(tex);
-        SprUnlockTexture(full);
-        SprReleaseTexture(&full);
-        *ppTexture = tex;
-        return S_OK;
-    }
-    if (src)
-        SprUnlockTexture(full);
-    SprReleaseTexture(&tex);
-    SprReleaseTexture(&full);
-    return FAILED(hr) ? hr : E_FAIL;
+    // The picture's own size, the whole mip chain, the triangle filter for both.
+    const DWORD filter = KFILTER_TRIANGLE | KFILTER_MIRROR;
+    return D3DXCreateTextureFromFileExA(pDevice, path, 0, 0, 0, format, filter, filter, 0, ppTexture);
 }
 
 DWORD ColourKeyInFormat(int32_t format, DWORD key)

@@ -15,8 +15,10 @@ HRESULT SetDeviceCursorFromIcon(GfxDevice* pDevice, HCURSOR hCursor);
 void InitMaterial(D3DMATERIAL8& mtrl, float r = 0.0f, float g = 0.0f, float b = 0.0f, float a = 1.0f);
 void InitLight(D3DLIGHT8& light, int32_t type, float x = 0.0f, float y = 0.0f, float z = 0.0f);
 
-// The file through the media search, loaded as a texture of the given format (A8R8G8B8,
-// A1R5G5B5, A4R4G4B4, R5G6B5 or X8R8G8B8; anything else is made A8R8G8B8).
+// The file through the media search, loaded as a managed texture of the picture's size (as the
+// device allows it) with the whole mip chain, in the given format (A8R8G8B8, X8R8G8B8, R5G6B5,
+// X1R5G5B5, A1R5G5B5 or A4R4G4B4; anything else is made A8R8G8B8), every level filtered by the
+// triangle filter from the one above; no colour key.
 HRESULT CreateTextureFromMedia(GfxDevice* pDevice, const char* pszFile, GfxTexture** ppTexture, int32_t format);
 // Every texel of level 0 equal to the key (0xAARRGGBB, put in the texture's format) becomes 0.
 HRESULT SetTextureColourKey(GfxTexture* pTexture, DWORD colourKey);

@@ -19,7 +19,9 @@
 #include "platform/win/sdl/window.h"
 
 CAppFramework* g_pAppFramework = nullptr;
+char g_szMissingMedia[260] = "";
 void (*g_pfnLoopPassHook)() = nullptr;
+bool (*g_pfnCloseBoxHook)() = nullptr;
 float g_fFpsLastTime = 0.0f;
 int g_iFpsFrames = 0;
 int g_iPauseCount = 0;
@@ -93,12 +95,24 @@ HRESULT CAppFramework::ReleaseDeviceResources() { return S_OK; }
 HRESULT CAppFramework::DestroyDeviceResources() { return S_OK; }
 HRESULT CAppFramework::FinalShutdown() { return S_OK; }
 
+HRESULT NoteMissingMedia(const char* pszFile)
+{
+    snprintf(g_szMissingMedia, sizeof g_szMissingMedia, "%s", pszFile ? pszFile : "");
+    char dir[260];
+    snprintf(dir, sizeof dir, "%s", g_szInstallDir);
+    fprintf(stderr, "Kestrane: the data file %s is missing or damaged (looked for under %s, the folder the game was started from).\n",
+            g_szMissingMedia, dir[0] ? dir : "an unknown folder");
+    fflush(stderr);
+    return D3DAPPERR_MEDIANOTFOUND;
+}
+
 // ---- Start-up ----
 
 HRESULT CAppFramework::StartUp(HINSTANCE instance)
 {
     m_bShutDown = false;
     m_bLoopPrepared = false;
+    m_iExitCode = 0;
     m_pDirect3D = Direct3DCreate8(120);
     if (!m_pDirect3D)
         return ShowErrorBox(D3DAPPERR_NODIRECT3D, MSGERR_APPMUSTEXIT);
@@ -318,6 +332,8 @@ LRESULT CAppFramework::HandleMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM l
             m_pDevice->Present();
         break;
     case WM_CLOSE:
+        if (lParam == CLOSE_FROM_CLOSE_BOX && g_pfnCloseBoxHook && g_pfnCloseBoxHook())
+            return 0;
         CloseNow();
         return 0;
     case WM_COMMAND:
@@ -424,5 +440,5 @@ void CAppFramework::CloseNow()
         m_hWnd = nullptr;
         m_hWndFocus = nullptr;
     }
-    WinPostQuitMessage(0);
+    WinPostQuitMessage(m_iExitCode);
 }

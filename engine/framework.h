@@ -27,6 +27,12 @@ constexpr HRESULT D3DAPPERR_NONZEROREFCOUNT = static_cast<HRESULT>(0x8200000au);
 constexpr HRESULT D3DAPPERR_MEDIANOTFOUND = static_cast<HRESULT>(0x8200000bu);
 constexpr HRESULT D3DAPPERR_RESIZEFAILED = static_cast<HRESULT>(0x8200000cu);
 
+// A data file the game cannot do without is missing or damaged: standard error names it (with
+// the folder the game runs in) whether or not debug output is on, and the code returned,
+// D3DAPPERR_MEDIANOTFOUND, makes the framework's error box name it too.
+HRESULT NoteMissingMedia(const char* pszFile);
+extern char g_szMissingMedia[260];   // the last file noted, "" none
+
 // Error-box kinds.
 constexpr int MSGERR_APPMUSTEXIT = 1;
 constexpr int MSGWARN_SWITCHEDTOREF = 2;
@@ -237,6 +243,8 @@ private:
     int32_t m_iDummyDepthFormat = 0;
     bool m_bShutDown = false;
     bool m_bLoopPrepared = false;
+    // The program's exit code: 1 once an error box has said the game must end.
+    int m_iExitCode = 0;
 };
 
 extern CAppFramework* g_pAppFramework;
@@ -248,6 +256,9 @@ extern uint8_t g_bDevStats;
 // Run at the top of every loop pass, the dialogs' loops included (the network game drains what
 // its peer sent here).
 extern void (*g_pfnLoopPassHook)();
+// Asked when the window's close box is used: true when the game put the question to the player
+// instead of closing (null, or false: the window closes as on Alt+X).
+extern bool (*g_pfnCloseBoxHook)();
 
 // The device system the framework creates at start-up ("Direct3DCreate8"). Tests install a
 // factory (a NullSystem); without one it is the OpenGL system. Null: no system.

@@ -273,7 +273,11 @@ std::string ErrorBoxText(HRESULT code, int kind)
     case 0x8200000au:
         t = "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up).";
         break;
-    case 0x8200000bu: t = "Could not load required media."; break;
+    case 0x8200000bu:
+        t = "Could not load required media.";
+        if (g_szMissingMedia[0])
+            t += std::string("\n\nThe file ") + g_szMissingMedia + " is missing or damaged.";
+        break;
     case 0x8200000cu: t = "Could not reset the Direct3D device."; break;
     case 0x8007000Eu: t = "Not enough memory."; break;
     case 0x8876017Cu: t = "Not enough video memory."; break;
@@ -741,6 +745,8 @@ HRESULT CAppFramework::ShowErrorBox(HRESULT code, int kind)
     if (!m_bDeviceReady && m_pDevice == layerDevice)
         UiSetDevice(layerDevice);
     // The close is posted: the caller's chain finishes first and the loop shuts down after it.
+    if (kind == MSGERR_APPMUSTEXIT)
+        m_iExitCode = 1;
     if (kind == MSGERR_APPMUSTEXIT && m_hWnd)
         WinPostMessage(WM_CLOSE, 0, 0);
     return code;

@@ -220,7 +220,10 @@ HRESULT CGdiFont::DrawTextScaled(float x, float y, float z, float fXScale, float
     static ScreenVertex s_aVerts[TEXT_MAX_VERTICES];
     UINT glyphs = 0;
     auto flush = [&]() { FlushScreenGlyphs(s_aVerts, &glyphs); };
-    // y runs up the viewport, from -1 at its bottom to 1 at its top.
+    // Viewport units run like clip space, x from -1 at the left edge to 1 at the right and y
+    // from 1 at the top to -1 at the bottom, while screen rows count down from 0 at the top: so
+    // the pen's row is (1 - y) x height / 2 ((y - 1) x height / 2 puts every y below 1 above the
+    // viewport, where nothing shows).
     float startX = (x + 1.0f) * vw / 2.0f, penX = startX;
     float penY = (1.0f - y) * vh / 2.0f;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(pszText); *p; ++p) {

@@ -187,6 +187,15 @@ void SetLabelColour(int iSprite, uint8_t r, uint8_t g, uint8_t b)
     LayOutAgain(s);
 }
 
+void LimitHitBoxWidth(int iSprite, float width)
+{
+    CSprite* s = GetItemSprite(iSprite);
+    if (!s || !s->IsLoaded() || !s->m_bText)
+        return;
+    s->m_fHitWidth = width;
+    LayOutAgain(s);
+}
+
 void MoveSprite(int iSprite, float x, float y)
 {
     CSprite* s = GetItemSprite(iSprite);

@@ -55,6 +55,8 @@ void CentreLabelAt(int iSprite, float x);
 void RightAlignLabelAt(int iSprite, float x);
 void SetLabelColour(int iSprite, uint8_t r, uint8_t g, uint8_t b);
 void MoveSprite(int iSprite, float x, float y);
+// The label's hit box reaches at most this far right of its start, whatever text it shows later.
+void LimitHitBoxWidth(int iSprite, float width);
 
 // Showing, hiding and the mouse.
 void ShowButton(int iSprite);

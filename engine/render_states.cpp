@@ -313,7 +313,7 @@ HRESULT LoadShader(const char* pszFile, const DWORD* pDecl, DWORD usage, int kin
     return S_OK;
 }
 
-bool CreateShaders()
+bool CreateShaders(const char** ppszFailed)
 {
     D3DXInstallVertexProgramTranslator();
     for (int32_t& h : g_ahVertexShaders) h = 0;
@@ -328,7 +328,10 @@ bool CreateShaders()
     // Each file on its own: one that is missing or broken costs only its own kind.
     bool all = true;
     for (int i = 0; i < 5; ++i)
-        if (FAILED(LoadShader(files[i].file, files[i].decl, 0, 0, &g_ahVertexShaders[i]))) all = false;
+        if (FAILED(LoadShader(files[i].file, files[i].decl, 0, 0, &g_ahVertexShaders[i]))) {
+            if (all && ppszFailed) *ppszFailed = files[i].file;
+            all = false;
+        }
     return all;
 }
 
@@ -551,13 +554,13 @@ void RefreshVisibleSprites()
 
 // ---- The device-resource steps of the scene ----
 
-void RestoreScene3D()
+bool RestoreScene3D(const char** ppszFailedShader)
 {
     InstallSceneDeviceHooks();
     ResetBlendModeCache();
     InitLights();
     DeleteShaders();
-    CreateShaders();
+    return CreateShaders(ppszFailedShader);
 }
 
 void ReleaseScene3D()

@@ -82,6 +82,8 @@ extern void (*g_pfnLevelSleep)(int ms);
 // ---- Placement file (scene_placement.cpp) ----
 // True when the file was read and at least one record made an instance.
 bool LoadLevelObjects(const char* pszFile);
+// The whole records of a placement file (0 without one): the models it places into an empty pool.
+int CountLevelObjects(const char* pszFile);
 bool LoadLevelObjectsText(const char* pText, size_t uLength);
 void RemoveLevelObjects();
 // The unused short form (21 fields, object type 10).
@@ -147,7 +149,7 @@ void ResetBlendModeCache();
 void InitLights();
 void SetupFog();
 void ApplyFog();
-bool CreateShaders();
+bool CreateShaders(const char** ppszFailed = nullptr);
 void DeleteShaders();
 HRESULT LoadShader(const char* pszFile, const DWORD* pDecl, DWORD usage, int kind, int32_t* pHandle);
 HRESULT AssembleShaderFile(const char* pszFile, const DWORD* pDecl, DWORD usage, int32_t* pHandle);
@@ -166,7 +168,7 @@ void RefreshShaderLighting();
 extern void (*g_pfnRefreshSprite)(int sprite);
 // The scene's part of the device restore (hooks, blend cache reset, lights, the five shaders)
 // and of the release (shaders, the device copies of the mesh slots).
-void RestoreScene3D();
+bool RestoreScene3D(const char** ppszFailedShader = nullptr);
 void ReleaseScene3D();
 extern const DWORD g_adwShaderDeclA[];
 extern const DWORD g_adwShaderDeclB[];

@@ -87,12 +87,15 @@ void RemoveObjectsOfType(int type)
 
 void RemoveLevelObjects() { RemoveObjectsOfType(11); }
 
-bool LoadLevelObjectsText(const char* pText, size_t uLength)
+namespace {
+
+// Each whole record of a placement text in turn; the number of them.
+template <class F>
+int ForEachPlacementRecord(const char* pText, size_t uLength, F fn)
 {
-    RemoveLevelObjects();
     Tokens t{pText, pText + uLength};
     Record r;
-    int pos = 0, made = 0, records = 0;
+    int pos = 0, records = 0;
     const char* s;
     size_t n;
     while (t.Next(&s, &n)) {
@@ -102,6 +105,34 @@ bool LoadLevelObjectsText(const char* pText, size_t uLength)
             continue;
         }
         ++records;
+        fn(r);
+        r = Record();
+        pos = 0;
+    }
+    if (pos != 0) DebugLog("Placement file ends inside a record");
+    return records;
+}
+
+}  // namespace
+
+int CountLevelObjects(const char* pszFile)
+{
+    int32_t size = 0;
+    void* block = ReadWholeFile(pszFile, &size);
+    if (!block || size <= 0) {
+        if (block) FreeWholeFile(block);
+        return 0;
+    }
+    int records = ForEachPlacementRecord(static_cast<const char*>(block), static_cast<size_t>(size), [](const Record&) {});
+    FreeWholeFile(block);
+    return records;
+}
+
+bool LoadLevelObjectsText(const char* pText, size_t uLength)
+{
+    RemoveLevelObjects();
+    int made = 0;
+    const int records = ForEachPlacementRecord(pText, uLength, [&made](const Record& r) {
         int idx = CreateModelInstance(r.mesh, r.tex, r.f[2], r.f[3], r.f[4], r.f[5], r.f[6], r.f[7], r.f[8]);
         if (IsModelIndex(idx)) {
             ModelInstance* m = GetModelInstance(idx);
@@ -115,10 +146,7 @@ bool LoadLevelObjectsText(const char* pText, size_t uLength)
         } else {
             DebugLogArg("Placement record skipped, no model:", r.mesh);
         }
-        r = Record();
-        pos = 0;
-    }
-    if (pos != 0) DebugLog("Placement file ends inside a record");
+    });
     // A file that placed nothing is a failure, not an empty scene.
     if (made == 0) {
         DebugLog(records ? "Placement file: no record could be placed" : "Placement file: no record read");

@@ -2,6 +2,7 @@
 // of text sprites, their device buffers and state blocks, and drawing alone or in the batch.
 #include "engine/sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -65,6 +66,7 @@ void CSprite::ResetFields()
     memset(m_szText, 0, sizeof m_szText);
     m_bClickable = 0;
     m_rcBounds = {0, 0, 0, 0};
+    m_fHitWidth = INFINITY;
     m_bVisible = 0;
     m_b3DText = 0;
     m_b3DShown = 0;
@@ -501,6 +503,7 @@ bool CSprite::BeginText(GfxDevice* pDevice, const D3DCAPS8* pCaps, CTextureFont*
     m_nTriangles = 0;
     m_pFont = pFont;
     m_pFontTexture = pFont->m_pTexture;
+    m_fHitWidth = INFINITY;
     return true;
 }
 
@@ -571,6 +574,12 @@ bool CSprite::LayoutPass(float x, float y, uint32_t colour, const char* text, bo
     return true;
 }
 
+void CSprite::LimitHitBox()
+{
+    if (std::isfinite(m_fHitWidth) && m_rcBounds.right > m_rcBounds.left)
+        m_rcBounds.right = std::min<int32_t>(m_rcBounds.right, Trunc(m_fX + m_fHitWidth));
+}
+
 HRESULT CSprite::SetTextClipped(float x, float y, uint32_t dwColour, const char* pszText, float fClipX)
 {
     if (!IsLoaded() || !m_bText || !m_pFont)
@@ -584,6 +593,7 @@ HRESULT CSprite::SetTextClipped(float x, float y, uint32_t dwColour, const char*
     m_nTriangles = 0;
     s_nLayout = 0;
     LayoutPass(x, y, dwColour, m_szText, true, fClipX);
+    LimitHitBox();
     m_aVertices.assign(s_aLayout, s_aLayout + s_nLayout);
     Upload();
     return S_OK;
@@ -610,6 +620,7 @@ HRESULT CSprite::SetShadowText(float x, float y, const char* pszText)
     if (LayoutPass(x + m_pFont->m_fShadowDX, y + m_pFont->m_fShadowDY, m_pFont->m_dwShadowColour, m_szText, false,
                    -INFINITY))
         LayoutPass(x, y, m_pFont->m_dwTextColour, m_szText, true, -INFINITY);
+    LimitHitBox();
     m_aVertices.assign(s_aLayout, s_aLayout + s_nLayout);
     Upload();
     return S_OK;

@@ -105,6 +105,10 @@ public:
     char m_szText[300];
     uint8_t m_bClickable;
     RECT m_rcBounds;
+    // How far right of its start a text's hit box may reach (infinite unless its screen limits it):
+    // labels in columns closer than a glyph cell would otherwise cover their right neighbour's
+    // first letters, and the lower number takes the mouse there.
+    float m_fHitWidth;
     uint8_t m_bVisible;
     uint8_t m_b3DText;
     uint8_t m_b3DShown;
@@ -136,6 +140,7 @@ private:
     // One pass of the text layout from (x, y); stops at the buffer's limit. Returns false when
     // the limit was reached.
     bool LayoutPass(float x, float y, uint32_t colour, const char* text, bool bounds, float clipX);
+    void LimitHitBox();
     void StoreText(const char* pszText);
     bool BeginText(GfxDevice* pDevice, const D3DCAPS8* pCaps, CTextureFont* pFont, bool b3D);
 };

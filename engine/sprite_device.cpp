@@ -16,7 +16,7 @@ size_t g_uBytesHeld = 0;
 
 size_t TextureBytes(UINT w, UINT h, int32_t format)
 {
-    return static_cast<size_t>(w) * h * (format == D3DFMT_A8R8G8B8 ? 4u : 2u);
+    return static_cast<size_t>(w) * h * GfxFormatBytes(format);
 }
 }  // namespace
 
@@ -92,6 +92,97 @@ void SprReleaseTexture(GfxTexture** tex)
 
 HRESULT D3DXCreateTextureFromFileA(GfxDevice* dev, const char* path, GfxTexture** out)
 {
+    return D3DXCreateTextureFromFileExA(dev, path, 0, 0, 1, D3DFMT_A8R8G8B8, KFILTER_POINT, KFILTER_POINT, 0, out);
+}
+
+namespace {
+
+// A picture level being built: RGBA floats 0..255, top row first.
+struct RgbaLevel {
+    UINT w = 0, h = 0;
+    std::vector<float> px;
+};
+
+// For each texel of a row of dst texels over src: the src texels it reads and their weights.
+struct Tap {
+    UINT src;
+    float weight;
+};
+std::vector<std::vector<Tap>> Taps(UINT src, UINT dst, DWORD filter)
+{
+    std::vector<std::vector<Tap>> taps(dst);
+    const double scale = static_cast<double>(src) / dst;
+    for (UINT d = 0; d < dst; ++d) {
+        if (filter == KFILTER_NONE) {
+            if (d < src) taps[d].push_back({d, 1.0f});
+        } else if (filter == KFILTER_TRIANGLE) {
+            // The part of each src texel that falls inside [lo, hi), the dst texel's span.
+            const double lo = d * scale, hi = (d + 1) * scale;
+            for (UINT s = static_cast<UINT>(lo); s < src && s < hi; ++s) {
+                const double w = std::min<double>(hi, s + 1.0) - std::max<double>(lo, s);
+                if (w > 0.0) taps[d].push_back({s, static_cast<float>(w / scale)});
+            }
+        } else {
+            taps[d].push_back({static_cast<UINT>(static_cast<uint64_t>(d) * src / dst), 1.0f});
+        }
+    }
+    return taps;
+}
+
+// Resampled in two passes, across then down.
+RgbaLevel Resample(const RgbaLevel& in, UINT w, UINT h, DWORD filter)
+{
+    filter &= 0xFF;
+    if (filter != KFILTER_NONE && filter != KFILTER_POINT) filter = KFILTER_TRIANGLE;
+    const auto across = Taps(in.w, w, filter), down = Taps(in.h, h, filter);
+    auto at = [](auto& px, UINT rowWidth, UINT x, UINT y) {
+        return &px[(static_cast<size_t>(y) * rowWidth + x) * 4];
+    };
+    std::vector<float> mid(static_cast<size_t>(w) * in.h * 4, 0.0f);
+    for (UINT y = 0; y < in.h; ++y)
+        for (UINT x = 0; x < w; ++x)
+            for (const Tap& t : across[x])
+                for (int c = 0; c < 4; ++c) at(mid, w, x, y)[c] += t.weight * at(in.px, in.w, t.src, y)[c];
+    RgbaLevel out;
+    out.w = w;
+    out.h = h;
+    out.px.assign(static_cast<size_t>(w) * h * 4, 0.0f);
+    for (UINT y = 0; y < h; ++y)
+        for (const Tap& t : down[y])
+            for (UINT x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) at(out.px, w, x, y)[c] += t.weight * at(mid, w, x, t.src)[c];
+    return out;
+}
+
+// One texel of a level in the texture's format, from RGBA 0..255 (channels cut to their bits).
+void PutTexel(uint8_t* dst, int32_t format, const float* rgba)
+{
+    uint32_t c[4];
+    for (int i = 0; i < 4; ++i) c[i] = static_cast<uint32_t>(std::clamp(rgba[i] + 0.5f, 0.0f, 255.0f));
+    const uint32_t r = c[0], g = c[1], b = c[2], a = c[3];
+    uint32_t v32 = 0;
+    uint16_t v16 = 0;
+    switch (format) {
+    case D3DFMT_R5G6B5: v16 = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); break;
+    case D3DFMT_X1R5G5B5: v16 = static_cast<uint16_t>(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3); break;
+    case D3DFMT_A1R5G5B5:
+        v16 = static_cast<uint16_t>((a >= 128 ? 0x8000 : 0) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        break;
+    case D3DFMT_A4R4G4B4: v16 = static_cast<uint16_t>((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4); break;
+    case D3DFMT_X8R8G8B8: v32 = 0xFF000000u | r << 16 | g << 8 | b; break;
+    default: v32 = a << 24 | r << 16 | g << 8 | b; break;
+    }
+    if (GfxFormatBytes(format) == 2)
+        std::memcpy(dst, &v16, 2);
+    else
+        std::memcpy(dst, &v32, 4);
+}
+
+}  // namespace
+
+HRESULT D3DXCreateTextureFromFileExA(GfxDevice* dev, const char* path, UINT width, UINT height, UINT levels,
+                                     int32_t format, DWORD filter, DWORD mipFilter, DWORD colourKey, GfxTexture** out)
+{
     if (!out)
         return D3DERR_INVALIDCALL;
     *out = nullptr;
@@ -101,35 +192,43 @@ HRESULT D3DXCreateTextureFromFileA(GfxDevice* dev, const char* path, GfxTexture*
     D3DXImage img;
     if (!D3DXDecodeImage(bytes.data(), bytes.size(), &img))
         return D3DERR_INVALIDCALL;
+    RgbaLevel pic;
+    pic.w = static_cast<UINT>(img.iWidth);
+    pic.h = static_cast<UINT>(img.iHeight);
+    pic.px.resize(img.Bytes());
+    for (size_t i = 0; i < img.Bytes(); i += 4) {
+        const uint8_t* s = img.Pixels() + i;
+        const uint32_t argb = uint32_t(s[3]) << 24 | uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2];
+        for (int c = 0; c < 4; ++c) pic.px[i + c] = (colourKey != 0 && argb == colourKey) ? 0.0f : s[c];
+    }
     D3DCAPS8 caps{};
     dev->GetDeviceCaps(&caps);
-    UINT w = static_cast<UINT>(img.iWidth), h = static_cast<UINT>(img.iHeight), levels = 1;
-    int32_t fmt = D3DFMT_A8R8G8B8;
-    D3DXCheckTextureRequirementsCaps(caps, &w, &h, &levels, 0, &fmt);
+    UINT w = width ? width : pic.w, h = height ? height : pic.h;
+    D3DXCheckTextureRequirementsCaps(caps, &w, &h, nullptr, 0, nullptr);
+    if (format == 0 || GfxFormatBytes(format) == 0)
+        format = D3DFMT_A8R8G8B8;
     GfxTexture* tex = nullptr;
-    HRESULT hr = SprCreateTexture(dev, w, h, D3DFMT_A8R8G8B8, &tex);
+    HRESULT hr = dev->CreateTexture(w, h, levels, 0, format, D3DPOOL_MANAGED, &tex);
     if (FAILED(hr))
         return hr;
-    uint8_t* bits = nullptr;
-    int pitch = 0;
-    if (FAILED(SprLockTexture(tex, &bits, &pitch))) {
-        SprReleaseTexture(&tex);
-        return E_FAIL;
-    }
-    // Stretched to the texture by point sampling when the device changed the size.
-    for (UINT y = 0; y < h; ++y) {
-        UINT sy = static_cast<UINT>(static_cast<uint64_t>(y) * img.iHeight / h);
-        uint8_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-        for (UINT x = 0; x < w; ++x) {
-            UINT sx = static_cast<UINT>(static_cast<uint64_t>(x) * img.iWidth / w);
-            const uint8_t* s = img.Pixels() + (static_cast<size_t>(sy) * img.iWidth + sx) * 4;
-            row[x * 4 + 0] = s[2];
-            row[x * 4 + 1] = s[1];
-            row[x * 4 + 2] = s[0];
-            row[x * 4 + 3] = s[3];
+    g_uBytesHeld += TextureBytes(w, h, format);   // level 0, as SprReleaseTexture takes it off
+    RgbaLevel level = Resample(pic, w, h, filter);
+    for (UINT n = 0; n < tex->GetLevelCount(); ++n) {
+        if (n > 0)
+            level = Resample(level, std::max(1u, level.w / 2), std::max(1u, level.h / 2), mipFilter);
+        D3DLOCKED_RECT lr{};
+        if (FAILED(tex->LockRect(n, &lr, nullptr, 0))) {
+            SprReleaseTexture(&tex);
+            return E_FAIL;
         }
+        const UINT bpp = GfxFormatBytes(format);
+        for (UINT y = 0; y < level.h; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch;
+            const float* px = &level.px[static_cast<size_t>(y) * level.w * 4];
+            for (UINT x = 0; x < level.w; ++x) PutTexel(row + x * bpp, format, px + x * 4);
+        }
+        tex->UnlockRect(n);
     }
-    SprUnlockTexture(tex);
     *out = tex;
     return S_OK;
 }

@@ -46,6 +46,19 @@ void SprReleaseTexture(GfxTexture** tex);
 // A8R8G8B8 texture of the picture's own size (or what the device allows). The name is used as
 // given (the caller resolves it through the media search).
 HRESULT D3DXCreateTextureFromFileA(GfxDevice* dev, const char* path, GfxTexture** out);
+// Filters of the extended loader (the library's numbers). The mirror bits say how texels past
+// an edge are read; the triangle filter, the only one that weighs several texels, never reads
+// past an edge, so they change nothing here.
+constexpr DWORD KFILTER_NONE = 1, KFILTER_POINT = 2, KFILTER_TRIANGLE = 4, KFILTER_MIRROR = 0x70000;
+// The extended loader: the picture as a managed texture of width x height (0: the picture's
+// own, then what the device allows), `levels` mip levels (0: the whole chain down to 1 x 1), in
+// `format` (A8R8G8B8, X8R8G8B8, R5G6B5, X1R5G5B5, A1R5G5B5 or A4R4G4B4; 0 or any other
+// becomes A8R8G8B8). filter makes level 0 from the picture, mipFilter each further level from
+// the one before: none copies texels one to one (black and clear past the picture), point takes
+// the nearest texel, triangle weighs every texel by how much of it the new texel covers.
+// colourKey (0xAARRGGBB, 0 for none) makes matching picture texels clear black first.
+HRESULT D3DXCreateTextureFromFileExA(GfxDevice* dev, const char* path, UINT width, UINT height, UINT levels,
+                                     int32_t format, DWORD filter, DWORD mipFilter, DWORD colourKey, GfxTexture** out);
 
 // ---- Vertex buffers ----
 HRESULT SprCreateVertexBuffer(GfxDevice* dev, UINT bytes, DWORD usage, DWORD fvf, int32_t pool,

@@ -115,10 +115,7 @@ void CTextureFont::WidenSheet(const D3DCAPS8* pCaps, int cellW)
     }
 }
 
-namespace {
-
-// A texel's alpha is not zero (formats without alpha: always).
-bool Inked(const uint8_t* p, int32_t format)
+bool TexelInked(const uint8_t* p, int32_t format)
 {
     switch (format) {
     case D3DFMT_A8R8G8B8: return p[3] != 0;
@@ -127,8 +124,6 @@ bool Inked(const uint8_t* p, int32_t format)
     default: return true;
     }
 }
-
-}  // namespace
 
 void CTextureFont::MeasureInk()
 {
@@ -160,7 +155,7 @@ void CTextureFont::MeasureInk()
         for (int y = y0; y < y1; ++y) {
             const uint8_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(lr.Pitch);
             for (int x = x0; x < x1; ++x)
-                if (Inked(row + static_cast<size_t>(x) * bpp, desc.Format)) {
+                if (TexelInked(row + static_cast<size_t>(x) * bpp, desc.Format)) {
                     l = std::min(l, x);
                     r = std::max(r, x + 1);
                     top = std::min(top, y);

@@ -41,6 +41,8 @@ static_assert(sizeof(TextVertex3D) == 32, "TextVertex3D is handed to the device 
 
 // Codes 32-255 are drawn from their cells (255 is я in the Russian texts); control codes are not.
 inline bool IsGlyphCode(int code) { return code >= 32 && code <= 255; }
+// A sheet texel's alpha is not zero (formats without alpha: always).
+bool TexelInked(const uint8_t* texel, int32_t format);
 // Tests: sheets drawn as loaded (no widening, whole cells), the baseline the faster path must match.
 extern bool g_bGlyphSheetsAsLoadedForTests;
 

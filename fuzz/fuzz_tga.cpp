@@ -1,6 +1,7 @@
 // fuzz-libs: kd3dx
 // The game's own TGA reader on any bytes, written into a texture smaller or larger than the
-// picture with canary bytes around every row, and the general picture decoder on the same bytes.
+// picture with canary bytes around every row, and the general picture decoder on the same bytes,
+// which takes every JPEG of its size limits that the JPEG library's record read takes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "platform/d3dx/d3dx_texture.h"
 #include "platform/d3dx/tga_reader.h"
+#include "platform/jpeg/jpeg_lib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     D3DXImage img;
     if (D3DXDecodeImage(data, size, &img) &&
         (!img.Pixels() || img.Bytes() != static_cast<size_t>(img.iWidth) * static_cast<size_t>(img.iHeight) * 4u))
+        abort();
+    std::vector<uint8_t> bgr;
+    int w = 0, h = 0;
+    if (!img.Pixels() && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF &&
+        DecodeJpegBGRMemory(data, size, &bgr, &w, &h) && w <= D3DX_MAX_IMAGE_SIDE && h <= D3DX_MAX_IMAGE_SIDE &&
+        D3DXFileCanHoldImage(data, size, w, h))
         abort();
     return 0;
 }

@@ -1,5 +1,6 @@
 // fuzz-libs: kcore kd3dx kwin_base
 // The two .X readers: the library stand-in and the game's own text scan, over the same bytes.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (i >= mesh.vertices.size()) __builtin_trap();
         for (uint32_t a : mesh.attributes)
             if (!mesh.materials.empty() && a >= mesh.materials.size()) __builtin_trap();
+        for (const D3DXMeshVertex& v : mesh.vertices)
+            for (float f : {v.px, v.py, v.pz, v.nx, v.ny, v.nz, v.u, v.v})
+                if (!std::isfinite(f)) __builtin_trap();
     }
     // An exact-size copy, so any read past the text is caught.
     std::vector<char> text(data, data + size);

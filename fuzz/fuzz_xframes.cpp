@@ -2,6 +2,7 @@
 // The frame hierarchy through the .X object API: any bytes give a whole tree or a refusal that
 // leaves the root as it was; every frame found by walking is found by name, and nothing is
 // nested deeper than the loader allows.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const CMeshFrame* f = root.m_pChild; f; f = f->m_pNext) {
         if (!root.FindFrame(f->m_szName)) __builtin_trap();
         if (f->m_pMesh && !f->m_pMesh->m_pSysMesh) __builtin_trap();
+        for (const auto& row : f->m_matLocal.m)
+            for (float x : row)
+                if (!std::isfinite(x)) __builtin_trap();
     }
     return 0;
 }

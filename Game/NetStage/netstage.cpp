@@ -259,8 +259,10 @@ HRESULT CNetStage::StageDlgInit()
         const HRESULT hr = SendSlotDataToPlayers();
         if (FAILED(hr))
             return hr;
+        m_strStatus = STAGE_STATUS_INITIAL;
     } else {
         m_bStartVisible = false;
+        m_strStatus = "Waiting for the host to give you a slot.";
     }
     Post(StageEvent{EV_UPDATE, 0, {}});
     return S_OK;
@@ -395,7 +397,7 @@ HRESULT CNetStage::OnNetMessage(const knet::Event& ev)
     case knet::EventType::Receive:
         return OnStageMessage(ev.player, ev.data, ev.size);
     case knet::EventType::TerminateSession:
-        Quit(E_FAIL);   // the connection is lost
+        Quit(DPNERR_CONNECTIONLOST);   // the host left, or the connection broke
         return S_OK;
     default:
         return S_OK;

@@ -39,6 +39,7 @@ constexpr uint32_t SLOT_OPEN = 0, SLOT_CLOSED = 1, SLOT_PLAYER = 2, SLOT_STATE_M
 constexpr uint32_t STAGE_NO_PLAYER = 0xFFFFFFFFu;
 constexpr int STAGE_CHAT_LINES = 50;
 constexpr const char* STAGE_BOX_CAPTION = "DirectPlay Multiplayer Stage";
+constexpr const char* STAGE_STATUS_INITIAL = "The game status is displayed here.";
 
 struct StageSlot {
     uint32_t m_dwSlotFlags = SLOT_OPEN;
@@ -97,10 +98,10 @@ public:
         bool bReadyEnabled = false;
     };
     SlotRow m_aRows[STAGE_SLOTS];
-    std::string m_strStatus = "The game status is displayed here.";
+    std::string m_strStatus = STAGE_STATUS_INITIAL;
     bool m_bStartEnabled = false;
     bool m_bStartVisible = false;
-    bool m_bVisible = false;            // hidden until the slot and the stage data are known
+    bool m_bVisible = false;            // the slots are shown: this machine's slot and the table are known
     std::vector<std::string> m_aChat;
     std::string m_strChatEdit;
     bool IsHost() const { return m_bStageHost != 0; }

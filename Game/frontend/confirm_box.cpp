@@ -38,6 +38,16 @@ const char* NoticeLine(int i)
 
 }  // namespace
 
+bool AskBeforeClosingWindow()
+{
+    if (!g_bScreenReady || (g_iScreen != SCREEN_MAINMENU && g_iScreen != SCREEN_MATCH))
+        return false;
+    // A question already on the screen is answered first.
+    if (!IsConfirmBoxOpen())
+        ShowConfirmBox(CONFIRM_QUIT);
+    return true;
+}
+
 bool IsConfirmBoxOpen()
 {
     // A screen switch while the box was open took its handler (and its sprites) away.

@@ -45,3 +45,6 @@ void OnConfirmBoxEvent(int message);
 void ConfirmBoxFrame(float dt);
 // Removes the box and gives the screen below its clickable flags and handlers back.
 void CloseConfirmBox();
+// The window's close box: on the screens whose Quit asks first (the main menu, and the match,
+// whose pause menu quits), it puts the same question (true); elsewhere the window just closes.
+bool AskBeforeClosingWindow();

@@ -78,7 +78,8 @@ int ShowCupRoundScreen()
     BeginMenuScreen(OnCupRoundEvent, "interface\\plain.jpg");
     SetTextColours(255, 255, 255, 0, 0, 0);
     SetLabel(CUP_TITLE, 400, 30, 0, GetText(116), ALIGN_CENTRE);
-    SetLabel(CUP_ROUND_LINE, 400, 50, 0, GetText(info.iTitleText), ALIGN_CENTRE);
+    // The round line 20 pixels under the title in the small font, clear of the title's descenders.
+    SetLabel(CUP_ROUND_LINE, 400, 50, 1, GetText(info.iTitleText), ALIGN_CENTRE);
     CopyName(g_aszTeamName[1], TEAM_NAME_LEN, GetText(info.iOpponentText));
 
     Caption(CUP_NAME_A_CAPTION, 80, 127);
@@ -171,7 +172,7 @@ int ShowCupResultScreen()
     const CupRound& info = GetCupRound(g_iCupRound);
     SetTextColours(255, 255, 255, 0, 0, 0);
     SetLabel(CR_TITLE, 400, 30, 0, GetText(329), ALIGN_CENTRE);
-    SetLabel(CR_ROUND_LINE, 400, 50, 0, GetText(info.iRoundLineText), ALIGN_CENTRE);
+    SetLabel(CR_ROUND_LINE, 400, 50, 1, GetText(info.iRoundLineText), ALIGN_CENTRE);
     ShowScoreLine(CR_SCORE_LINE, 90, g_aszTeamName[0], g_aiScore[0], g_aiScore[1], g_aszTeamName[1], 335, 336);
     ShowMatchVerdict(CR_VERDICT, 110, 337, 338, 339);
 

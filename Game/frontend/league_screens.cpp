@@ -162,7 +162,8 @@ int ShowLeagueRoundScreen()
         SetLabel(LG_ROUND_LINE, 400, 113, 0, GetText(156), ALIGN_CENTRE);
     } else {
         SetLabel(LG_TITLE, 400, 30, 0, GetText(141), ALIGN_CENTRE);
-        SetFormattedLabel(LG_ROUND_LINE, 400, 50, 0, 142, round + 1, ALIGN_CENTRE);
+        // The round line 20 pixels under the title in the small font, clear of the title's descenders.
+        SetFormattedLabel(LG_ROUND_LINE, 400, 50, 1, 142, round + 1, ALIGN_CENTRE);
         SetLabel(LG_NAME_A_CAPTION, 400, 90, 0, GetText(143), ALIGN_RIGHT);
         SetLabel(LG_NAME_B_CAPTION, 400, 120, 0, GetText(IsHomeRound(round) ? 144 : 145), ALIGN_RIGHT);
         SetLabel(LG_NAME_B, 420, 120, 0, g_aszTeamName[1], ALIGN_LEFT);
@@ -258,7 +259,7 @@ int ShowLeagueResultScreen()
     BeginMenuScreen(OnLeagueResultEvent, "interface\\lres.jpg");
     SetTextColours(255, 255, 255, 0, 0, 0);
     SetLabel(LR_TITLE, 400, 30, 0, GetText(349), ALIGN_CENTRE);
-    SetFormattedLabel(LR_ROUND_LINE, 400, 50, 0, 350, round + 1, ALIGN_CENTRE);
+    SetFormattedLabel(LR_ROUND_LINE, 400, 50, 1, 350, round + 1, ALIGN_CENTRE);
 
     // Home side first: the player's team in a home round, the opponent in an away round.
     const bool home = IsHomeRound(round);

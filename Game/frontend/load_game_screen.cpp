@@ -52,7 +52,7 @@ void ScanSaveSlots()
         } else {
             std::snprintf(desc, sizeof desc, "%s", GetText(TEXT_EMPTY));
         }
-        if (i == g_iFailedSaveSlot) {
+        if (g_abSaveFailed[i]) {
             std::string fmt = GetText(TEXT_GAME_NOT_SAVED);
             FormatText(g_aszSlotText[i], fmt.c_str(), desc);
         } else {
@@ -64,7 +64,7 @@ void ScanSaveSlots()
 int ShowLoadGameScreen()
 {
     SetEventHandler(OnLoadGameEvent);
-    g_iFailedSaveSlot = -1;
+    std::memset(g_abSaveFailed, 0, sizeof g_abSaveFailed);
     ScanSaveSlots();
     BuildSlotScreen({389, 390, 391, 392}, 140.0f, 240.0f);
     return 0;
@@ -79,8 +79,9 @@ void OnLoadGameEvent(int message)
         if (item == SLOT_ITEM_BACK) {
             SwitchScreen(SCREEN_MAINMENU);
         } else if (item && g_abSlotUsed[item - SLOT_ITEM_FIRST]) {
-            // Checked here already, all but the scene's model numbers, so a damaged file is
-            // reported on this screen instead of quietly starting a new match.
+            // Checked here already, as the match will check it (its scene's model numbers
+            // included), so a file it would refuse is reported on this screen instead of
+            // quietly starting a new match.
             const int slot = item - SLOT_ITEM_FIRST;
             if (!CheckSavedGameSlot(slot)) {
                 ShowSlotMessage(TEXT_GAME_NOT_LOADED);

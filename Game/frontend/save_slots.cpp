@@ -59,6 +59,8 @@ void CopySaveTime(const SaveHeader& h, char (&out)[SAVE_TIME_SIZE])
 {
     std::memcpy(out, h.m_szTime, SAVE_TIME_SIZE);
     out[SAVE_TIME_SIZE - 1] = 0;
+    // A slot list shows what a file holds: no control codes of its own reach the screen.
+    BlankControlCodes(out, std::strlen(out), true);
 }
 
 bool SlotFileName(int slot, const char* ext, char* out, size_t cap)
@@ -93,13 +95,15 @@ void BuildSlotScreen(const SlotScreenTexts& texts, float slotX, float descX)
     MakeUnclickable(SLOT_HEADING_2);
     UseGreenText();
     SetLabel(SLOT_ITEM_BACK, 650.0f, 550.0f, 0, GetText(texts.back), 0);
+    // The rows stand 20 pixels apart and a description holds a mode and a whole date: the small
+    // font fits both, as in the pause menu.
     for (int i = 0; i < SAVE_SLOTS; ++i) {
         char number[64];
         FormatText(number, GetText(texts.slotNumber), i + 1);
         UseGreenText();
-        SetLabel(SLOT_ITEM_FIRST + i, slotX, 190.0f + 20.0f * i, 0, number, 0);
+        SetLabel(SLOT_ITEM_FIRST + i, slotX, 190.0f + 20.0f * i, 1, number, 0);
         UseBlackText();
-        SetPlainLabel(SLOT_DESC_FIRST + i, descX, 190.0f + 20.0f * i, 0, g_aszSlotText[i], 0);
+        SetPlainLabel(SLOT_DESC_FIRST + i, descX, 190.0f + 20.0f * i, 1, g_aszSlotText[i], 0);
         MakeUnclickable(SLOT_DESC_FIRST + i);
     }
     UseWhiteText();

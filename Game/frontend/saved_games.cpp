@@ -2,6 +2,7 @@
 // game or decoded from the file, checked whole, and only then put back into the game.
 #include "Game/frontend/saved_games.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,7 @@
 
 EntitySnapshot g_aEntitySnapshot[ENTITY_SNAPSHOTS] = {};
 char g_szSavedGameError[200] = "";
-int32_t g_iFailedSaveSlot = -1;
+uint8_t g_abSaveFailed[SAVE_SLOTS] = {};
 
 // ---- The block table ---------------------------------------------------------------------------
 
@@ -149,6 +150,7 @@ struct SavedGameState {
     uint8_t kickAccurate;
     int32_t lastKicker, pickOrder[11], pickCursor, minutesPerHalf;
     uint8_t noAbilitySwap;
+    int32_t reserved[SAVED_GAME_BLOCKS - B_RESERVED_FIRST];   // read to be checked: the game writes 0
 };
 
 // Staging copies live outside the stack (about 24 KB each).
@@ -305,7 +307,7 @@ void Encode(const SavedGameState& s, uint8_t* out)
     PutI32(B(B_PICKCURSOR), s.pickCursor);
     PutI32(B(B_MINUTES), s.minutesPerHalf);
     PutU8(B(B_NOSWAP), s.noAbilitySwap);
-    // Blocks 74-83: ten reserved int32, written 0 (the memset) and never read.
+    // Blocks 74-83: ten reserved int32, written 0 (the memset); a file must hold 0 there.
 }
 
 void Decode(const uint8_t* in, SavedGameState* ps)
@@ -391,6 +393,8 @@ void Decode(const uint8_t* in, SavedGameState* ps)
     s.pickCursor = GetI32(B(B_PICKCURSOR));
     s.minutesPerHalf = GetI32(B(B_MINUTES));
     s.noAbilitySwap = GetU8(B(B_NOSWAP));
+    for (int i = 0; i < SAVED_GAME_BLOCKS - B_RESERVED_FIRST; ++i)
+        s.reserved[i] = GetI32(B(B_RESERVED_FIRST + i));
 }
 
 // ---- The live game and the staging copy ----
@@ -592,8 +596,25 @@ bool Flag(uint8_t b) { return b <= 1; }
 constexpr float PHASE_TIME_LIMIT = 60.0f;
 constexpr float PHASE_TIMER_LIMIT = 600.0f;
 bool Terminated(const char* s, size_t cap) { return std::memchr(s, 0, cap) != nullptr; }
+// Bytes the game always writes as zero (it keeps nothing there to write back).
+bool Zero(const void* p, size_t n)
+{
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return std::all_of(b, b + n, [](uint8_t c) { return c == 0; });
+}
 
-bool Validate(const SavedGameState& s, bool bCheckModels)
+// The file's model numbers against the ones the scene has, or will have, made.
+bool SceneModelsMatch(const SavedGameState& s, const SceneModels& m)
+{
+    for (int i = 0; i < MATCH_PLAYERS; ++i)
+        if (s.players[i].m_iModel != m.player[i] || s.players[i].m_iNumberModel != m.number[i])
+            return Refuse("player model (not this scene's)", i);
+    if (s.ball.m_iModel != m.ball || s.ball.m_iMarkerModel != m.marker)
+        return Refuse("ball model (not this scene's)", s.ball.m_iModel);
+    return true;
+}
+
+bool Validate(const SavedGameState& s, const SceneModels* pModels)
 {
     if (!In(s.header.m_iGameMode, 0, 2))
         return Refuse("header game mode", s.header.m_iGameMode);
@@ -614,13 +635,11 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
         const MatchPlayer& p = s.players[i];
         if (!ValidateMatchPlayer(p))
             return Refuse(g_szMatchIoError, i);
-        if (bCheckModels && (p.m_iModel != g_aPlayer[i].m_iModel || p.m_iNumberModel != g_aPlayer[i].m_iNumberModel))
-            return Refuse("player model (not this scene's)", i);
         if (p.m_iSide == 1)
             return Refuse("player side", p.m_iSide);
     }
     for (int i = 0; i < 22; ++i) {
-        if (!SaneF(s.defX[i]) || !SaneF(s.defZ[i]))
+        if (!IsFormationPlaceOnPitch(s.defX[i], s.defZ[i]))
             return Refuse("default formation", i);
         if (!In(s.defRole[i], ROLE_GOALKEEPER, ROLE_FORWARD) || !In(s.defWide[i], 0, 1))
             return Refuse("default role or wing", i);
@@ -642,14 +661,15 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
             return Refuse("ticker flag", i);
     if (!ValidateMatchBall(s.ball))
         return Refuse(g_szMatchIoError, 0);
-    if (bCheckModels && (s.ball.m_iModel != g_Ball.m_iModel || s.ball.m_iMarkerModel != g_Ball.m_iMarkerModel))
-        return Refuse("ball model (not this scene's)", s.ball.m_iModel);
+    if (pModels && !SceneModelsMatch(s, *pModels))
+        return false;
     // Players held as index + 1, 0 none.
     const int32_t refs[] = {s.ballOwner, s.lastTouch, s.kickOffReceiver, s.setPieceTaker};
     for (int32_t r : refs)
         if (!In(r, 0, MATCH_PLAYERS))
             return Refuse("player reference", r);
-    if (!In(s.possession, POSSESSION_A, POSSESSION_B))
+    // 0 while nobody has the ball: the kick-off set-up and the walk back after a goal.
+    if (!In(s.possession, 0, POSSESSION_B))
         return Refuse("possession", s.possession);
     if (!SaneF(s.nearestOpponentDist) || s.nearestOpponentDist < 0.0f)
         return Refuse("nearest opponent distance", 0);
@@ -688,8 +708,15 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
         const EntitySnapshot& e = s.snapshots[i];
         if (!SaneVec(Vec3{{e.m_vPosition[0], e.m_vPosition[1], e.m_vPosition[2]}}) || !SaneF(e.m_fHeading))
             return Refuse("model position", i);
-        if (i == ENTITY_SNAPSHOTS - 1)
-            continue;   // the ball's record holds only its place
+        if (!Zero(e.m_abReserved16, sizeof e.m_abReserved16) || !Zero(e.m_abReserved296, sizeof e.m_abReserved296))
+            return Refuse("reserved snapshot bytes", i);
+        if (i == ENTITY_SNAPSHOTS - 1) {
+            // The ball's record holds only its place: the rest is written as zero.
+            if (e.m_iAnimation != 0 || !Zero(e.m_aiFrame, sizeof e.m_aiFrame) || !Zero(e.m_aiNextFrame, sizeof e.m_aiNextFrame) ||
+                !Zero(e.m_afBlend, sizeof e.m_afBlend) || !Zero(e.m_afTime, sizeof e.m_afTime))
+                return Refuse("ball animation fields", i);
+            continue;
+        }
         if (!In(e.m_iAnimation, 0, MORPH_SLOTS - 1))
             return Refuse("animation slot", e.m_iAnimation);
         for (int k = 0; k < SNAPSHOT_ANIM_SLOTS; ++k) {
@@ -747,6 +774,9 @@ bool Validate(const SavedGameState& s, bool bCheckModels)
         return Refuse("pick cursor", s.pickCursor);
     if (!In(s.minutesPerHalf, 3, 45))
         return Refuse("minutes per half", s.minutesPerHalf);
+    for (int i = 0; i < SAVED_GAME_BLOCKS - B_RESERVED_FIRST; ++i)
+        if (s.reserved[i] != 0)
+            return Refuse("reserved word", B_RESERVED_FIRST + i);
     return true;
 }
 
@@ -836,12 +866,12 @@ void WriteSavedGame(uint8_t* out)
     Encode(s_Captured, out);
 }
 
-bool CheckSavedGame(const uint8_t* data, size_t size, bool bCheckModels)
+bool CheckSavedGame(const uint8_t* data, size_t size, const SceneModels* pModels)
 {
     if (!data || size != SAVED_GAME_BYTES)
         return Refuse("size", (long)(data ? size : 0));
     Decode(data, &s_Decoded);
-    if (!Validate(s_Decoded, bCheckModels))
+    if (!Validate(s_Decoded, pModels))
         return false;
     g_szSavedGameError[0] = 0;
     return true;
@@ -849,7 +879,9 @@ bool CheckSavedGame(const uint8_t* data, size_t size, bool bCheckModels)
 
 bool ReadSavedGame(const uint8_t* data, size_t size, bool bCheckModels)
 {
-    if (!CheckSavedGame(data, size, bCheckModels))
+    SceneModels live;
+    LiveSceneModels(&live);
+    if (!CheckSavedGame(data, size, bCheckModels ? &live : nullptr))
         return false;
     Commit(s_Decoded);
     return true;
@@ -866,11 +898,10 @@ int SaveGame(int slot)
     WriteSavedGame(s_abFile);
     if (!WriteFileAtomic(name, s_abFile, sizeof s_abFile)) {
         DebugPrintf("Saved game: slot %d could not be written; the old file is kept\n", slot);
-        g_iFailedSaveSlot = slot;
+        g_abSaveFailed[slot] = 1;
         return 0;
     }
-    if (g_iFailedSaveSlot == slot)
-        g_iFailedSaveSlot = -1;
+    g_abSaveFailed[slot] = 0;
     return 1;
 }
 
@@ -891,8 +922,12 @@ static bool ReadSlotFile(int slot, std::vector<uint8_t>* pBytes)
 
 bool CheckSavedGameSlot(int slot)
 {
+    // The match loads the file into the scene it has just set up: the models it will make, in
+    // their fixed order after the level's placed objects, are the ones the file must name.
+    SceneModels expected;
+    SceneModelsAfter(CountLevelObjects(LEVEL_PLACEMENT_FILE), &expected);
     std::vector<uint8_t> bytes;
-    return ReadSlotFile(slot, &bytes) && CheckSavedGame(bytes.data(), bytes.size(), false);
+    return ReadSlotFile(slot, &bytes) && CheckSavedGame(bytes.data(), bytes.size(), &expected);
 }
 
 int LoadGame(int slot)

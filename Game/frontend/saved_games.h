@@ -56,23 +56,25 @@ int LoadGame(int slot);
 
 // The whole file from the live game (the header as g_SaveHeader holds it) and back. The reader
 // checks everything before it commits; with bCheckModels the model numbers must equal the live
-// ones (the match screen), without (the load-game screen, before a scene exists) they must only
-// lie in the pool.
+// scene's (the match screen), without they must only lie in the pool.
 void WriteSavedGame(uint8_t* out);
 bool ReadSavedGame(const uint8_t* data, size_t size, bool bCheckModels = true);
-// The same checks without taking anything over.
-bool CheckSavedGame(const uint8_t* data, size_t size, bool bCheckModels);
-// The slot's file read and checked as the load-game screen can (no scene yet: the model numbers
-// only in the pool), nothing taken over.
+// The same checks without taking anything over; the model numbers must be pModels' (none: only
+// in the pool).
+struct SceneModels;
+bool CheckSavedGame(const uint8_t* data, size_t size, const SceneModels* pModels);
+// The slot's file read and checked as the match will check it, nothing taken over: the model
+// numbers must be the ones the scene set-up will make, so the load-game screen refuses what the
+// match would.
 bool CheckSavedGameSlot(int slot);
 
 void PackEntitySnapshots();
 void UnpackEntitySnapshots();
 
 // Slot descriptions and used flags for the ten game slots. A slot whose last save failed says
-// so until the next save into it succeeds.
+// so until the next save into it succeeds; each slot keeps its own mark.
 void ScanSaveSlots();
-extern int32_t g_iFailedSaveSlot;   // -1 none
+extern uint8_t g_abSaveFailed[SAVE_SLOTS];
 
 // Screen 8.
 int ShowLoadGameScreen();

@@ -30,12 +30,7 @@ bool Refuse(const char* what, long value)
     return false;
 }
 
-// Formation places a team file may hold: on the pitch.
-bool OnPitch(const SquadPlayer& p)
-{
-    return std::isfinite(p.m_fFormationX) && std::isfinite(p.m_fFormationZ) && p.m_fFormationX >= 0.0f &&
-           p.m_fFormationX <= 120.0f && p.m_fFormationZ >= 0.0f && p.m_fFormationZ <= 85.0f;
-}
+bool OnPitch(const SquadPlayer& p) { return IsFormationPlaceOnPitch(p.m_fFormationX, p.m_fFormationZ); }
 
 }  // namespace
 
@@ -130,6 +125,7 @@ void ScanTeamSlots()
         CopySaveTime(h, time);
         std::string teamName((const char*)bytes.data() + SAVE_HEADER_BYTES,
                              strnlen((const char*)bytes.data() + SAVE_HEADER_BYTES, TEAM_NAME_LEN - 1));
+        BlankControlCodes(teamName.data(), teamName.size());
         // Bounded: a name and a time text of any length fit the description's field.
         CopyName(g_aszSlotText[i], SLOT_TEXT_SIZE, (teamName + " " + time).c_str());
         g_abSlotUsed[i] = 1;

@@ -186,11 +186,9 @@ void StepKit(int dir)
         g_aiTeamKit[team] = 0;
         return;
     }
-    int k = IsValidKit(g_aiTeamKit[team]) ? g_aiTeamKit[team] : 0;
-    k = (k + dir + g_iKitCount) % g_iKitCount;
-    if (team == 1 && k == g_aiTeamKit[0] && g_iKitCount > 1)
-        k = (k + dir + g_iKitCount) % g_iKitCount;
-    g_aiTeamKit[team] = k;
+    // Team B steps past team A's kit; team A may take team B's (the computer's side then moves on).
+    const int k = IsValidKit(g_aiTeamKit[team]) ? g_aiTeamKit[team] : 0;
+    g_aiTeamKit[team] = StepKitIndex(k, dir, team == 1 ? g_aiTeamKit[0] : -1);
     LoadKitPicture(true);
 }
 
@@ -406,8 +404,12 @@ int ShowSquadScreen()
     SetLabel(SQUAD_SORT, 3.0f, 90.0f, 1, GetText(TEXT_SORT), ALIGN_LEFT);
     for (int p = 0; p < SQUAD_SIZE; ++p) {
         SetLabel(SQUAD_NAME_FIRST + p, 29.0f, 110.0f + 20.0f * p, 1, GetText(TEXT_PLACEHOLDER), ALIGN_LEFT);
-        for (int j = 0; j < SQUAD_COLUMNS; ++j)
+        for (int j = 0; j < SQUAD_COLUMNS; ++j) {
             SetLabel(ValueSprite(j, p), 203.0f + 30.0f * j, 110.0f + 20.0f * p, 2, GetText(TEXT_PLACEHOLDER), ALIGN_LEFT);
+            // A two-digit value's cells reach into the next column: each value answers only
+            // in its own column, so a click on a number raises that number.
+            LimitHitBoxWidth(ValueSprite(j, p), 30.0f - 1.0f);
+        }
     }
     LoadKitPicture(false);
     SetLabel(SQUAD_KIT_PREVIOUS, 713.0f, 327.0f, 0, GetText(TEXT_KIT_PREVIOUS), ALIGN_LEFT);

@@ -106,8 +106,13 @@ int ShowStatsScreen()
         SetLabel(ST_ROW_NUMBER + p, 3, y, 1, number, ALIGN_LEFT);
         SetLabel(ST_NAME + p, 29, y, 1, GetText(285), ALIGN_LEFT);
         SetLabel(ST_POSITION + p, 160, y, 1, GetText(286), ALIGN_LEFT);
-        for (int j = 0; j < STATS_COLUMNS; ++j)
+        // A three-letter position's cells reach the first column: it ends where the column begins.
+        LimitHitBoxWidth(ST_POSITION + p, COLUMN_X - 160 - 1.0f);
+        for (int j = 0; j < STATS_COLUMNS; ++j) {
             SetLabel(ValueSprite(j, p), COLUMN_X + COLUMN_W * j, y, 2, GetText(287 + j), ALIGN_LEFT);
+            // Each value answers only in its own column, so the help shown is its column's.
+            LimitHitBoxWidth(ValueSprite(j, p), COLUMN_W - 1.0f);
+        }
     }
     SetLabel(ST_HELP, 293, 431, 2, GetText(298), ALIGN_LEFT);
     // With one human side only team A's players are there to look at.

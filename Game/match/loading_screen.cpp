@@ -89,6 +89,21 @@ void FailLoad(const char* list)
     SetUpdateHandler(WaitAfterLoadError);
 }
 
+// A file the level list names could not be read: without it (the players' model, a texture of
+// the stadium) the match would be played with pieces missing, so the game says which file and
+// ends, as it does for any data it cannot do without.
+void FailLevelFile(const char* name)
+{
+    s_Pass.stage = STAGE_IDLE;
+    g_iLoadingBusy = 0;
+    SetUpdateHandler(nullptr);
+    if (g_bNetSessionOpen)
+        StopMultiplayer();
+    g_bNetworkGame = 0;
+    if (GameAppExists())
+        g_App.ShowErrorBox(NoteMissingMedia(name), MSGERR_APPMUSTEXIT);
+}
+
 void EndPass()
 {
     s_Pass.stage = STAGE_DONE;
@@ -197,7 +212,11 @@ bool LoadNextLevelFile()
         case STAGE_FILES: {
             const std::vector<std::string>& names = s_Pass.names[s_Pass.list];
             if (s_Pass.next < names.size()) {
-                LoadLevelListName(names[s_Pass.next++].c_str());   // a failure is reported and skipped
+                const std::string& name = names[s_Pass.next++];
+                if (!name.empty() && !LoadLevelListName(name.c_str())) {
+                    FailLevelFile(name.c_str());
+                    return false;
+                }
                 return true;
             }
             // The end of a list; after the last one, the device copies.

@@ -2,6 +2,7 @@
 // something: it eases toward the targets at a limited speed, along straight lines.
 #include "Game/match/match_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/camera.h"
@@ -91,6 +92,19 @@ void CameraSnapTargets()
     g_vEyeTarget = g_vEye;
 }
 
+void CameraKeepPlayerMove()
+{
+    // However long the player pans, the look-at point stays within this much of the pitch: the
+    // whole view is shifted back, so the match is never scrolled out of sight.
+    constexpr float margin = CAMERA_PITCH_MARGIN;
+    D3DXVECTOR3 at = g_vLookAt;
+    at.x = std::clamp(at.x, PITCH_GOAL_LINE_LOW_X - margin, PITCH_GOAL_LINE_HIGH_X + margin);
+    at.z = std::clamp(at.z, PITCH_TOUCHLINE_LOW_Z - margin, PITCH_TOUCHLINE_HIGH_Z + margin);
+    g_vEye += at - g_vLookAt;
+    g_vLookAt = at;
+    CameraSnapTargets();
+}
+
 void CameraNearPlayer(int player)
 {
     if (!IsPlayerTarget(player))
@@ -173,5 +187,5 @@ void ApplyEdgeScroll()
     if (g_iEdgeScroll == 0)
         return;
     CameraPan(g_iEdgeScroll);
-    CameraSnapTargets();
+    CameraKeepPlayerMove();
 }

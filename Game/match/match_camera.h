@@ -16,11 +16,15 @@ constexpr float CAMERA_SPEED = 10.0f;          // metres a second toward the tar
 constexpr float CAMERA_FOLLOW_SPEED = 20.0f;   // following the ball, overhead view off
 constexpr float CAMERA_MIN_BEHIND = 2.3f;
 constexpr float SKY_DOME_SPIN = 0.0125f;       // radians a second
+constexpr float CAMERA_PITCH_MARGIN = 10.0f;   // the look-at point's reach beyond the lines
 
 // Targets on a player 0-21 or the ball (27); anything else is ignored.
 void CameraFocus(int target);
 void CameraStep();
 void CameraSnapTargets();
+// After the player's own camera move (keys, edge scroll): the look-at point brought back within
+// reach of the pitch, the eye with it, and the targets snapped to the camera.
+void CameraKeepPlayerMove();
 void CameraNearPlayer(int player);
 void CameraAroundPlayer(int player, int key);
 void CameraResetView();

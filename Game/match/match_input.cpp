@@ -163,7 +163,7 @@ void Keypad(int vk)
     default:
         return;   // keypad 5 does nothing
     }
-    CameraSnapTargets();   // the camera stays where the key put it
+    CameraKeepPlayerMove();   // the camera stays where the key put it, near the pitch
 }
 
 void OnKey(int vk)
@@ -661,6 +661,10 @@ void OnMatchEvent(int message)
     }
     if (message == (int)WM_NETNOTIFY) {
         OnNetNotice(g_iEventParam);
+        return;
+    }
+    if (message == (int)WM_MOUSELEAVE) {
+        g_iEdgeScroll = 0;   // no moves come from outside the window: the scroll would never stop
         return;
     }
     if (s_bSwallowEndingEvent && (message == (int)WM_KEYDOWN || message == (int)WM_LBUTTONDOWN)) {

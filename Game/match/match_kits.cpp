@@ -20,8 +20,6 @@ namespace {
 // The texture every outfield player of a team wears (the goalkeepers wear their own).
 const char* const kKitSlot[2] = {"textures\\rplayer.tga", "textures\\yplayer.tga"};
 
-int KitCount() { return g_iKitCount < 0 ? 0 : (g_iKitCount > MAX_KITS ? MAX_KITS : g_iKitCount); }
-
 }  // namespace
 
 bool ApplyKit(int team)
@@ -65,16 +63,10 @@ void LoadKitTextures()
 
 void CycleKit(int team, int step)
 {
-    const int count = KitCount();
-    if (count == 0 || (team != TEAM_A && team != TEAM_B))
+    if (KitListLength() == 0 || (team != TEAM_A && team != TEAM_B))
         return;
-    // Wide arithmetic: a damaged index never overflows on its way back into the list.
-    long long kit = (long long)g_aiTeamKit[team] + step;
-    if (kit < 0)
-        kit = count - 1;
-    else if (kit >= count)
-        kit = 0;
-    g_aiTeamKit[team] = (int32_t)kit;
+    // Never into the other side's kit: the two teams must tell apart on the pitch.
+    g_aiTeamKit[team] = StepKitIndex(g_aiTeamKit[team], step, g_aiTeamKit[1 - team]);
     ApplyKit(team);
     SinkForceViewRefresh();
 }

@@ -18,6 +18,7 @@
 #include "Game/match/match_hud.h"
 #include "Game/match/match_screen.h"
 #include "Game/match/sim/ball_flight.h"
+#include "Game/match/sim/match_scene.h"
 #include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_records.h"
 #include "Game/match/sim/match_sinks.h"
@@ -73,7 +74,7 @@ void EngineSceneView()
     }
 }
 
-void EngineLoadLevelObjects() { LoadLevelObjects("level\\football.obj"); }
+void EngineLoadLevelObjects() { LoadLevelObjects(LEVEL_PLACEMENT_FILE); }
 
 // The twelve player animations, all for the one player mesh.
 void EngineLoadPlayerAnimations(int meshSlot)

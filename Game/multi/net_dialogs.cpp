@@ -156,8 +156,7 @@ int DrawStage(CNetStage& s, const char* title)
     s.PumpEvents();
     if (s.Quitting())
         return 1;
-    if (!s.m_bVisible)
-        return 0;   // hidden until this machine's slot and the slot table are known
+    // Shown from the first: a guest who waits for his slot sees that he waits, and can leave.
     UiBeginDialog(title, 560.0f, 360.0f);
     UiBeginGroup("Players");
     UiText("Ready?");

@@ -51,6 +51,17 @@ inline float GetF32(const uint8_t* p)
     return v;
 }
 
+// The first n characters of a text from a file or the peer, with its control codes made blanks.
+// A saved time text ends in the line feed the game wrote after it, which may stay.
+inline void BlankControlCodes(char* text, size_t n, bool bKeepFinalLineFeed = false)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c < 32 || c == 127) && !(bKeepFinalLineFeed && c == '\n' && i + 1 == n))
+            text[i] = ' ';
+    }
+}
+
 // A character field of `width` bytes from a file or the peer: it must be terminated within its
 // width (false otherwise); control codes become blanks, the rest of out is zeroed.
 inline bool GetTextField(const uint8_t* p, size_t width, char* out)
@@ -60,8 +71,8 @@ inline bool GetTextField(const uint8_t* p, size_t width, char* out)
         ++n;
     if (n == width)
         return false;
-    for (size_t i = 0; i < n; ++i)
-        out[i] = (p[i] < 32 || p[i] == 127) ? ' ' : static_cast<char>(p[i]);
+    std::memcpy(out, p, n);
+    BlankControlCodes(out, n);
     std::memset(out + n, 0, width - n);
     return true;
 }

@@ -5,6 +5,7 @@
 // Every scan stops at the end of the text and every token is bounded. A read that fails after
 // the vertex count leaves no own geometry at all, so the slot is drawn through its library mesh
 // rather than as zero-filled triangles; face and normal indices outside their lists fail it.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -41,6 +42,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 struct Scan {
     const char* base;
     const char* end;
+    // Set by a number that does not fit a float (1e39): such a file is refused, never drawn
+    // with infinite vertices.
+    mutable bool outOfRange = false;
 
     const char* Find(const char* from, const char* text) const { return FindTextInRange(from, text, end); }
     // The next text outside a template declaration ("template Mesh { <GUID> ... }" names the
@@ -93,6 +97,10 @@ struct Scan {
         std::string t;
         if (!Token(pp, ";", &t)) return false;
         *out = static_cast<float>(XParseReal(t.data(), t.data() + t.size(), nullptr));
+        if (!std::isfinite(*out)) {
+            outOfRange = true;
+            return false;
+        }
         return true;
     }
     bool Int(const char** pp, const char* seps, long* out) const
@@ -126,7 +134,7 @@ int CMesh::ReadTextXGeometryText(const char* pText, size_t uLength, const char* 
     D3DXVECTOR3* pNormals = nullptr;
     // Whatever failed after the vertex count: no own geometry, the library mesh draws the slot.
     auto fail = [&](const char* why) {
-        if (why) DebugLogArg(why, pszFile);
+        if (why) DebugLogArg(sc.outOfRange ? "Number out of range in" : why, pszFile);
         delete[] pNewVertices;
         delete[] pNewIndices;
         delete[] pNormals;

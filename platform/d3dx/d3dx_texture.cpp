@@ -67,34 +67,38 @@ HRESULT D3DXCheckTextureRequirements(GfxDevice* pDevice, UINT* pWidth, UINT* pHe
 
 namespace {
 
-// The size a JPEG's frame header claims, from its markers (bounded by the data).
+// The size a JPEG's frame header claims, from its markers (bounded by the data). Markers are
+// found as the JPEG library finds them: bytes before an 0xFF are skipped as stray data, fill
+// bytes 0xFF are skipped, an 0xFF 0x00 pair is stuffed data and skipped too, the restart and
+// TEM markers carry no length, and a length below two covers only itself.
 bool JpegFrameSize(const uint8_t* p, size_t n, int* pW, int* pH)
 {
-    size_t i = 2;
-    while (i + 4 <= n) {
-        if (p[i] != 0xFF)
-            return false;
-        const uint8_t marker = p[i + 1];
-        if (marker == 0xFF) {   // fill byte
+    size_t i = 2;   // after the start-of-image marker
+    for (;;) {
+        while (i < n && p[i] != 0xFF)
             ++i;
-            continue;
-        }
-        const size_t len = static_cast<size_t>(p[i + 2]) << 8 | p[i + 3];
-        if (len < 2)
+        while (i < n && p[i] == 0xFF)
+            ++i;
+        if (i >= n)
             return false;
+        const uint8_t marker = p[i++];
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA)
+            return false;   // a second image start, or the data begins (or ends) before any frame header
+        if (i + 2 > n)
+            return false;
+        const size_t len = static_cast<size_t>(p[i]) << 8 | p[i + 1];
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            if (i + 9 > n)
+            if (i + 7 > n)
                 return false;
-            *pH = p[i + 5] << 8 | p[i + 6];
-            *pW = p[i + 7] << 8 | p[i + 8];
+            *pH = p[i + 3] << 8 | p[i + 4];
+            *pW = p[i + 5] << 8 | p[i + 6];
             return true;
         }
-        if (marker == 0xD9 || marker == 0xDA)
-            return false;   // the image data begins (or ends) before any frame header
-        i += 2 + len;
+        i += len < 2 ? 2 : len;   // the library skips no data for a length below two
     }
-    return false;
 }
 
 // A JPEG as 8-bit RGBA, opaque, in a block the image's own release frees.
@@ -106,7 +110,7 @@ bool DecodeJpegImage(const uint8_t* pData, size_t uSize, D3DXImage* pOut)
         return false;
     std::vector<uint8_t> bgr;
     int w = 0, h = 0;
-    if (!DecodeJpegBGRMemory(pData, uSize, &bgr, &w, &h))
+    if (!DecodeJpegPictureBGRMemory(pData, uSize, &bgr, &w, &h))
         return false;
     if (w <= 0 || h <= 0 || w > D3DX_MAX_IMAGE_SIDE || h > D3DX_MAX_IMAGE_SIDE ||
         bgr.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 3u)

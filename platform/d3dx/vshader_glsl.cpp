@@ -61,7 +61,7 @@ std::string Assign(const VsDst& d, const std::string& vec4expr)
     bool scalar;
     if (!DstTarget(d, &name, &scalar)) return "";
     if (d.mask == 0) return "";
-    if (d.type == VSREG_ADDR) return "    a0 = int(floor((" + vec4expr + ").x));\n";
+    if (d.type == VSREG_ADDR) return "    a0 = vs_a0((" + vec4expr + ").x);\n";
     if (scalar) return (d.mask & 1) ? "    " + name + " = (" + vec4expr + ").x;\n" : "";
     std::string m;
     for (int i = 0; i < 4; ++i)
@@ -88,6 +88,11 @@ bool VsProgramToGlsl(const VsProgram& prog, std::string* pGlsl, std::string* pEr
          " float e = floor(log2(x)); return vec4(e, x / exp2(e), log2(x), 1.0); }\n";
     s += "vec4 vs_lit(vec4 a) { float p = clamp(a.w, -128.0, 128.0);"
          " return vec4(1.0, max(a.x, 0.0), a.x > 0.0 ? pow(max(a.y, 0.0), p) : 0.0, 1.0); }\n";
+    // a0 as the interpreter loads it: NaN 0, clamped to the file's size, never an int conversion
+    // out of range (undefined on the GPU as on the CPU). NaN is told by its bits, which no
+    // compiler's assumptions about comparisons can fold away.
+    s += "int vs_a0(float x) { if ((floatBitsToInt(x) & 0x7FFFFFFF) > 0x7F800000) return 0;"
+         " return int(clamp(floor(x), -96.0, 96.0)); }\n";
     s += "vec4 vs_c(int n) { return (n >= 0 && n < 96) ? c[n] : vec4(0.0); }\n";
     s += "void VertexProgram()\n{\n";
     s += "    vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0), r3 = vec4(0.0), r4 = vec4(0.0), r5 = vec4(0.0);\n";

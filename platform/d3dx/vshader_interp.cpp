@@ -65,6 +65,18 @@ float Log2(float x)
     return x == 0.0f ? -FLT_MAX : std::log2(x);
 }
 
+// a0.x from a float: floored, NaN gives 0, and anything past the constant file's size on either
+// side stops there, so no offset reaches a constant through an out-of-range conversion (such
+// an index reads zero, as any outside the file). The GLSL translation does the same.
+int AddressFrom(float x)
+{
+    const float f = std::floor(x);
+    const float lim = static_cast<float>(VS_CONSTANTS);
+    if (f >= -lim && f <= lim)
+        return static_cast<int>(f);
+    return f > 0.0f ? VS_CONSTANTS : (f < 0.0f ? -VS_CONSTANTS : 0);
+}
+
 void Write(Machine& m, const VsDst& d, const float val[4])
 {
     float* dst = nullptr;
@@ -72,7 +84,7 @@ void Write(Machine& m, const VsDst& d, const float val[4])
     switch (d.type) {
     case VSREG_TEMP: dst = m.r[d.index]; break;
     case VSREG_ADDR:
-        m.a0 = static_cast<int>(std::floor(val[0]));
+        m.a0 = AddressFrom(val[0]);
         return;
     case VSREG_RASTOUT:
         if (d.index == VSRAST_POSITION) dst = m.out->oPos;

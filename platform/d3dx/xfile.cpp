@@ -57,6 +57,23 @@ double XParseReal(const char* p, const char* end, const char** pEnd)
     return neg ? -v : v;
 }
 
+bool XParseFloat(const char* p, const char* end, const char** pEnd, float* pOut, const char** pError)
+{
+    const char* e = p;
+    const double v = XParseReal(p, end, &e);
+    if (pEnd) *pEnd = e;
+    if (e == p) {
+        if (pError) *pError = "number expected";
+        return false;
+    }
+    *pOut = static_cast<float>(v);
+    if (!std::isfinite(*pOut)) {
+        if (pError) *pError = "number out of range";
+        return false;
+    }
+    return true;
+}
+
 long XParseInt(const char* p, const char* end, const char** pEnd)
 {
     const char* start = p;
@@ -154,12 +171,10 @@ bool ReadReal(Cursor& c, float* out)
 {
     SkipSeparators(c);
     const char* e;
-    double v = XParseReal(c.p, c.end, &e);
-    if (e == c.p) return c.Fail("number expected");
+    const char* why = nullptr;
+    const bool ok = XParseFloat(c.p, c.end, &e, out, &why);
     c.p = e;
-    *out = static_cast<float>(v);
-    if (!std::isfinite(*out)) return c.Fail("number out of range");
-    return true;
+    return ok || c.Fail(why);
 }
 
 bool ReadCount(Cursor& c, size_t* out, size_t limit)
@@ -392,8 +407,12 @@ bool ParseMesh(Cursor& c, RawMesh* m, const NamedMaterials& named, int depth)
     }
 }
 
-// Vertices, triangles and materials of one mesh, appended to the output.
-void EmitMesh(const RawMesh& m, const D3DXMATRIX& world, XMeshData* out)
+bool Finite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Vertices, triangles and materials of one mesh, appended to the output. False (nothing
+// appended) when the frames' transform takes a position or normal out of the finite numbers: a
+// w column of zeros divides by zero, huge factors overflow.
+bool EmitMesh(const RawMesh& m, const D3DXMATRIX& world, XMeshData* out)
 {
     const uint32_t base = static_cast<uint32_t>(out->vertices.size());
     const uint32_t matBase = static_cast<uint32_t>(out->materials.size());
@@ -405,6 +424,7 @@ void EmitMesh(const RawMesh& m, const D3DXMATRIX& world, XMeshData* out)
     for (size_t i = 0; i < m.positions.size(); ++i) {
         D3DXVECTOR3 p = m.positions[i];
         if (!identity) D3DXVec3TransformCoord(&p, &m.positions[i], &world);
+        if (!Finite(p)) return false;
         verts[i] = {p.x, p.y, p.z, 0, 0, 0, 0, 0};
         if (!m.uvs.empty()) { verts[i].u = m.uvs[i].x; verts[i].v = m.uvs[i].y; }
     }
@@ -421,6 +441,7 @@ void EmitMesh(const RawMesh& m, const D3DXMATRIX& world, XMeshData* out)
             D3DXVec3TransformNormal(&n, &m.normals[ni], &world);
             float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
             if (len > 0) { n.x /= len; n.y /= len; n.z /= len; }
+            if (!Finite(n) || !std::isfinite(len)) return false;
         }
         if (normalOf[v] < 0) {
             normalOf[v] = ni;
@@ -456,6 +477,7 @@ void EmitMesh(const RawMesh& m, const D3DXMATRIX& world, XMeshData* out)
         }
     }
     out->materials.insert(out->materials.end(), m.materials.begin(), m.materials.end());
+    return true;
 }
 
 struct Piece {
@@ -555,7 +577,8 @@ bool XFileParse(const uint8_t* pData, size_t uSize, XMeshData* pOut, std::string
     size_t withMaterials = 0;
     for (const Piece& piece : pieces) withMaterials += piece.mesh.materials.empty() ? 0 : 1;
     if (withMaterials != 0 && withMaterials != pieces.size()) return fail("a mesh without materials beside meshes with them");
-    for (const Piece& piece : pieces) EmitMesh(piece.mesh, piece.world, pOut);
+    for (const Piece& piece : pieces)
+        if (!EmitMesh(piece.mesh, piece.world, pOut)) return fail("a frame's transform leaves a vertex not finite");
     for (uint32_t a : pOut->attributes)
         if (pOut->materials.empty() ? a != 0 : a >= pOut->materials.size()) return fail("face material out of range");
     if (pOut->vertices.size() > XFILE_MAX_VERTICES * 4) return fail("too many vertices");

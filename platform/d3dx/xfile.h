@@ -114,3 +114,7 @@ HRESULT D3DXComputeBoundingSphere(const D3DXVECTOR3* pFirstPosition, DWORD numVe
 // given) gets the first character not used. Both stop at end.
 double XParseReal(const char* p, const char* end, const char** pEnd);
 long XParseInt(const char* p, const char* end, const char** pEnd);
+// A real value of an .X file, as both the mesh and the frame readers take it: XParseReal's
+// number, which must be a finite float. False with *pError "number expected" (nothing read,
+// *pEnd = p) or "number out of range" (1e39 and the like; *pEnd past it).
+bool XParseFloat(const char* p, const char* end, const char** pEnd, float* pOut, const char** pError);

@@ -154,11 +154,14 @@ struct Parser {
             if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
                 const char* s = lx.p;
                 const char* e = nullptr;
-                double v = XParseReal(s, lx.end, &e);
+                XParseReal(s, lx.end, &e);
                 if (!e || e == s)
                     return lx.Fail("bad number");
                 if (floatsOnly || IsReal(s, e)) {
-                    float f = static_cast<float>(v);
+                    float f = 0.0f;
+                    const char* why = nullptr;
+                    if (!XParseFloat(s, lx.end, &e, &f, &why))
+                        return lx.Fail(why);
                     uint32_t bits;
                     std::memcpy(&bits, &f, 4);
                     Put32(&node->data, bits);

@@ -42,10 +42,31 @@ void JpegEmitMessage(j_common_ptr cinfo, int level)
         (*cinfo->err->format_message)(cinfo, e->last);
 }
 
-// One pass over the file: the header, and with pOut the whole image as BGR rows. No C++ object
-// lives in this frame, so the jump out of the library leaves nothing undestroyed.
+// Four-channel samples as the library gives them (CMYK; YCCK comes out as CMYK too) to BGR.
+// Files with an Adobe marker hold them inverted, as the programs that write such files store
+// ink (0 full ink); the others hold ink as it is.
+void CmykRowToBgr(const uint8_t* cmyk, size_t width, bool inverted, uint8_t* bgr)
+{
+    for (size_t x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        bgr[0] = static_cast<uint8_t>((y * k + 127) / 255);
+        bgr[1] = static_cast<uint8_t>((m * k + 127) / 255);
+        bgr[2] = static_cast<uint8_t>((c * k + 127) / 255);
+    }
+}
+
+// One pass over the file: the header, and with pOut the whole image as BGR rows. A four-channel
+// image is decoded only when cmykRow (room for one row of four bytes a pixel) is given; it is
+// converted to BGR. No C++ object lives in this frame, so the jump out of the library leaves
+// nothing undestroyed.
 int RunDecoder(const uint8_t* data, size_t size, int* w, int* h, int* channels, uint8_t* pOut, size_t outSize,
-               JpegErrors* errs)
+               uint8_t* cmykRow, JpegErrors* errs)
 {
     jpeg_decompress_struct cinfo;
     cinfo.err = jpeg_std_error(&errs->mgr);
@@ -68,22 +89,28 @@ int RunDecoder(const uint8_t* data, size_t size, int* w, int* h, int* channels, 
     *channels = cinfo.jpeg_color_space == JCS_GRAYSCALE ? 1
               : (cinfo.jpeg_color_space == JCS_RGB || cinfo.jpeg_color_space == JCS_YCbCr) ? 3
                                                                                            : 4;  // CMYK / YCCK
-    if (!pOut || *channels == 4) {
+    const bool four = *channels == 4;
+    if (!pOut || (four && !cmykRow)) {
         jpeg_destroy_decompress(&cinfo);
         return JPEG_OK;
     }
-    cinfo.out_color_space = JCS_EXT_BGR;
+    cinfo.out_color_space = four ? JCS_CMYK : JCS_EXT_BGR;
     cinfo.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&cinfo);
     size_t stride = static_cast<size_t>(cinfo.output_width) * 3;
-    if (cinfo.output_components != 3 || static_cast<int>(cinfo.output_width) != *w ||
+    if (cinfo.output_components != (four ? 4 : 3) || static_cast<int>(cinfo.output_width) != *w ||
         stride * cinfo.output_height > outSize) {
         jpeg_destroy_decompress(&cinfo);
         return JPEG_ERR_BUFFER;
     }
+    const bool inverted = cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pOut + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
+        uint8_t* bgr = pOut + stride * cinfo.output_scanline;
+        JSAMPROW row = four ? cmykRow : bgr;
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+            break;   // cannot happen from memory: the source pads a short file
+        if (four)
+            CmykRowToBgr(cmykRow, cinfo.output_width, inverted, bgr);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -95,10 +122,27 @@ int ReadHeader(const std::vector<uint8_t>& file, int* w, int* hgt, int* channels
     if (file.empty() || file.size() > static_cast<size_t>(ULONG_MAX))
         return JPEG_ERR_DECODE;
     JpegErrors errs;
-    if (RunDecoder(file.data(), file.size(), w, hgt, channels, nullptr, 0, &errs) != JPEG_OK)
+    if (RunDecoder(file.data(), file.size(), w, hgt, channels, nullptr, 0, nullptr, &errs) != JPEG_OK)
         return JPEG_ERR_DECODE;
     if (*w <= 0 || *hgt <= 0)
         return JPEG_ERR_DECODE;
+    return JPEG_OK;
+}
+
+// The whole image into out (width x height x 3 bytes), with its errors and warnings in the debug
+// log under the file's name.
+int DecodeWhole(const std::vector<uint8_t>& file, const char* name, uint8_t* out, size_t outSize, uint8_t* cmykRow)
+{
+    JpegErrors errs;
+    int dw = 0, dh = 0, dch = 0;
+    int r = RunDecoder(file.data(), file.size(), &dw, &dh, &dch, out, outSize, cmykRow, &errs);
+    if (r != JPEG_OK) {
+        DebugPrintf("JPEG %s: %s\n", name ? name : "(memory)", errs.last);
+        return r;
+    }
+    if (errs.warnings > 0)
+        DebugPrintf("JPEG %s: decoded with %d warning(s), first: %s\n", name ? name : "(memory)", errs.warnings,
+                    errs.last);
     return JPEG_OK;
 }
 
@@ -162,17 +206,7 @@ int JpegRead(JpegRecord* pRec, int kind)
     size_t need = JpegBgrSize(w, hgt);
     if (need == 0 || pRec->uDIBSize < need)
         return JPEG_ERR_BUFFER;
-    JpegErrors errs;
-    int dw = 0, dh = 0, dch = 0;
-    r = RunDecoder(pRec->file.data(), pRec->file.size(), &dw, &dh, &dch, pRec->pDIBBytes, pRec->uDIBSize, &errs);
-    if (r != JPEG_OK) {
-        DebugPrintf("JPEG %s: %s\n", pRec->pszJPGFile ? pRec->pszJPGFile : "(memory)", errs.last);
-        return r;
-    }
-    if (errs.warnings > 0)
-        DebugPrintf("JPEG %s: decoded with %d warning(s), first: %s\n", pRec->pszJPGFile ? pRec->pszJPGFile : "(memory)",
-                    errs.warnings, errs.last);
-    return JPEG_OK;
+    return DecodeWhole(pRec->file, pRec->pszJPGFile, pRec->pDIBBytes, pRec->uDIBSize, nullptr);
 }
 
 int JpegFree(JpegRecord* pRec)
@@ -258,4 +292,29 @@ bool DecodeJpegBGRMemory(const uint8_t* pData, size_t uSize, std::vector<uint8_t
     bool ok = DecodeLoaded(rec, pOut, pWidth, pHeight);
     JpegFree(&rec);
     return ok;
+}
+
+bool DecodeJpegPictureBGRMemory(const uint8_t* pData, size_t uSize, std::vector<uint8_t>* pOut, int* pWidth,
+                                int* pHeight)
+{
+    if (!pData || !uSize || uSize > JPEG_MAX_FILE || !pOut || !pWidth || !pHeight)
+        return false;
+    std::vector<uint8_t> file(pData, pData + uSize);
+    int w = 0, h = 0, ch = 0;
+    if (ReadHeader(file, &w, &h, &ch) != JPEG_OK || w > JPEG_MAX_SIDE || h > JPEG_MAX_SIDE)
+        return false;
+    if (ch != 4)
+        return DecodeJpegBGRMemory(pData, uSize, pOut, pWidth, pHeight);
+    const size_t need = JpegBgrSize(w, h);
+    if (need == 0)
+        return false;
+    std::vector<uint8_t> row(static_cast<size_t>(w) * 4u);
+    pOut->assign(need, 0);
+    if (DecodeWhole(file, nullptr, pOut->data(), need, row.data()) != JPEG_OK) {
+        pOut->clear();
+        return false;
+    }
+    *pWidth = w;
+    *pHeight = h;
+    return true;
 }

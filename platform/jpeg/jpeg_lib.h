@@ -59,3 +59,8 @@ bool ReadJpegInfo(const char* pszPath, int* pWidth, int* pHeight, int* pChannels
 bool DecodeJpegBGR(const char* pszPath, std::vector<uint8_t>* pOut, int* pWidth, int* pHeight);
 // The same from bytes in memory (the fuzz target and tests).
 bool DecodeJpegBGRMemory(const uint8_t* pData, size_t uSize, std::vector<uint8_t>* pOut, int* pWidth, int* pHeight);
+// The general picture decoder's read of bytes in memory: as DecodeJpegBGRMemory, and
+// four-channel images (CMYK, YCCK) too, converted to BGR (inverted ink when the file has an
+// Adobe marker). The game's own loader keeps to the record, which refuses them.
+bool DecodeJpegPictureBGRMemory(const uint8_t* pData, size_t uSize, std::vector<uint8_t>* pOut, int* pWidth,
+                                int* pHeight);

@@ -36,6 +36,8 @@ constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
+// WM_CLOSE's lParam when the window manager's close box sent it (0 for the game's own closes).
+constexpr LPARAM CLOSE_FROM_CLOSE_BOX = 1;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETCURSOR = 0x0020;
@@ -57,6 +59,7 @@ constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_POWERBROADCAST = 0x0218;
 constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+constexpr UINT WM_MOUSELEAVE = 0x02A3;   // the pointer left the window's client area
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_NULL = 0x0000;   // carries nothing: it only wakes a loop that waits
 

@@ -19,6 +19,7 @@
 #include "common/netconnect/connect_results.h"
 #include "common/netconnect/netconnect.h"
 #include "engine/app.h"
+#include "engine/core/bytes.h"
 #include "engine/interface_items.h"
 #include "engine/screens.h"
 #include "Game/game_screens.h"
@@ -249,7 +250,7 @@ TEST_F(ConnectDialogs, TheHostRejectsAGuestAfterItsQuestion)
 
 // Another machine hosts a game on loopback; the wizard searches that address, and a double click
 // on the game's row joins it. (The other machine's staging area here gives this one no slot, so
-// this one's stays hidden; the person gives up on it as by the close box, ending the attempt.)
+// this one's waits for it; the person gives up on it as by the close box, ending the attempt.)
 TEST_F(ConnectDialogs, ADoubleClickOnAFoundGameJoinsIt)
 {
     CNetStage hostStage("Quendrix: MultiMachine Setup");
@@ -293,4 +294,91 @@ TEST_F(ConnectDialogs, ADoubleClickOnAFoundGameJoinsIt)
     hostView.close = true;
     hostThread.join();
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Another machine hosts on loopback but gives this one no slot. The guest sees the staging area
+// from the moment he joins, waiting, and can leave it; the host leaving, or cancelling, ends it.
+namespace {
+
+constexpr const char* kStageCaption = "Quendrix: MultiMachine Setup - Multiplayer Stage";
+
+struct WaitingGuestCase {
+    const char* name;
+    // What happens once the guest sees the stage: his own key or click, or the host's doing.
+    std::function<void(DialogUser&, knet::Peer& host)> then;
+    bool backAtTheList;                        // the wizard's game list opens again (Esc then ends it)
+    std::vector<std::string> boxes;            // what the system's boxes say, in order
+};
+
+}  // namespace
+
+TEST_F(ConnectDialogs, AGuestWaitingForHisSlotSeesTheStageAndLeavesIt)
+{
+    auto sendToGuest = [](knet::Peer& host, int32_t type) {
+        uint8_t m[4];
+        PutI32(m, type);
+        host.SendTo(knet::PLAYER_ALL, m, sizeof m, true);
+    };
+    const WaitingGuestCase cases[] = {
+        {"Cancel", [](DialogUser& u, knet::Peer&) { u.Click("Cancel"); }, true, {}},
+        {"Esc", [](DialogUser& u, knet::Peer&) { u.Key(SDLK_ESCAPE); }, false, {}},
+        {"the host goes", [](DialogUser& u, knet::Peer& host) { u.Then([&host] { host.Close(); }); }, false,
+         {"Error Code: 0x801580C0\nCalling: DoConnectWizard"}},
+        {"the host cancels",
+         [&](DialogUser& u, knet::Peer& host) {
+             u.Then([&] { sendToGuest(host, STAGE_MSGID_CANCELGAME); })
+                 .WaitFor("The game was canceled.")
+                 .Click("OK");
+         },
+         true, {}},
+    };
+    for (const WaitingGuestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinClearBoxRecord();
+        knet::PeerConfig cfg;
+        cfg.app = g_guidApplication;
+        knet::Peer host(cfg, [](const knet::Event&) {});   // hosts, and never gives a slot
+        ASSERT_EQ(host.Host("Slow Host", "Host", 2, "127.0.0.1", 0, 0), knet::NET_OK);
+        g_wNetEnumPort = host.EnumPort();
+        std::string row, status;
+        bool readyOffered = true;
+        {
+            DialogUser user(d);
+            user.WaitFor("##name")
+                .Click("OK")
+                .WaitFor("Start Search")
+                .TypeInto("##address", "127.0.0.1")
+                .Click("Start Search")
+                .WaitUntil([&] {
+                    for (const std::string& line : g_pNetConnect ? g_pNetConnect->m_aGameLines
+                                                                 : std::vector<std::string>{})
+                        if (line.rfind("Slow Host (", 0) == 0)
+                            row = line;
+                    return !row.empty() && UiFindWidget(row.c_str(), nullptr, nullptr, nullptr, nullptr);
+                })
+                .DoubleClick([&] { return row; })
+                .WaitFor(kStageCaption)
+                .Then([&] {
+                    if (std::string(c.name) == "Cancel")
+                        Shot("stage_waiting");
+                    status = g_pNetStage->m_strStatus;
+                    readyOffered = g_pNetStage->m_aRows[0].bReadyEnabled || g_pNetStage->m_aRows[1].bReadyEnabled;
+                });
+            c.then(user, host);
+            if (c.backAtTheList)
+                user.WaitFor("Start Search").Key(SDLK_ESCAPE);
+            ClickNetworkEntry();
+            EXPECT_TRUE(user.Done()) << "waiting at: " << user.Waiting();
+            EXPECT_FALSE(user.GaveUp());
+        }
+        EXPECT_EQ(g_iScreen, SCREEN_MAINMENU);
+        EXPECT_FALSE(readyOffered) << "no ready box before the host gives a slot";
+        EXPECT_EQ(status, "Waiting for the host to give you a slot.");
+        const auto boxes = WinRecordedBoxes();
+        ASSERT_EQ(boxes.size(), c.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_NE(boxes[i].text.find(c.boxes[i]), std::string::npos) << boxes[i].text;
+        SwitchScreen(SCREEN_GAMEMODE);
+        d.RunFrame();
+    }
 }

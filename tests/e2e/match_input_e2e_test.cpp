@@ -15,10 +15,13 @@
 #include "engine/core/random.h"
 #include "engine/scene3d.h"
 #include "engine/screens.h"
+#include "Game/frontend/squad_rules.h"
 #include "Game/game_screens.h"
+#include "Game/match/match_camera.h"
 #include "Game/match/match_input.h"
 #include "Game/match/match_markers.h"
 #include "Game/match/match_screen.h"
+#include "Game/match/sim/competition.h"
 #include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_records.h"
 #include "Game/match/sim/match_scene.h"
@@ -136,6 +139,64 @@ TEST_F(MatchInputE2E, APlayerClickedAndSentOnARunThenTheTurnEndedWithSpace)
     EXPECT_LT(PointDistanceXZ(PlayerPos(player), dest), PointDistanceXZ(from, dest) - 2.0f)
         << "he ran toward the click";
     EXPECT_TRUE(m_Driver.SaveFramePng("match_input_e2e_2_after_the_run.png"));
+}
+
+// The pointer at the right-hand edge scrolls the view every frame; when it goes on out of the
+// window the scroll stops where it is, and however long a scroll runs the view never leaves the
+// pitch's reach.
+TEST_F(MatchInputE2E, TheEdgeScrollStopsWhenThePointerLeavesTheWindow)
+{
+    SwitchScreen(SCREEN_MATCH);
+    ASSERT_EQ(g_iScreen, SCREEN_MATCH);
+    m_Driver.RunFrames(10, 1.0 / 30.0);
+    ASSERT_EQ(g_iPhase, PHASE_A_PLANS);
+    m_Driver.MouseMove(799, 300);
+    m_Driver.RunFrame(1.0 / 30.0);
+    const D3DXVECTOR3 start = g_vLookAt;
+    m_Driver.RunFrames(5, 1.0 / 30.0);
+    EXPECT_GT(PointDistanceXZ(start, g_vLookAt), 1.0f) << "the view scrolls at the edge";
+
+    m_Driver.PushWindowEvent(SDL_WINDOWEVENT_LEAVE);
+    m_Driver.RunFrame(1.0 / 30.0);
+    const D3DXVECTOR3 left = g_vLookAt;
+    m_Driver.RunFrames(30, 1.0 / 30.0);
+    EXPECT_EQ(g_vLookAt.x, left.x) << "no scroll once the pointer is out";
+    EXPECT_EQ(g_vLookAt.z, left.z);
+
+    // Back at the edge for a long while: the view stops at the pitch's reach.
+    m_Driver.MouseMove(400, 2);
+    m_Driver.RunFrames(300, 1.0 / 30.0);
+    EXPECT_GE(g_vLookAt.z, PITCH_TOUCHLINE_LOW_Z - CAMERA_PITCH_MARGIN - 1e-3f);
+    EXPECT_LE(g_vLookAt.z, PITCH_TOUCHLINE_HIGH_Z + CAMERA_PITCH_MARGIN + 1e-3f);
+    EXPECT_GE(g_vLookAt.x, PITCH_GOAL_LINE_LOW_X - CAMERA_PITCH_MARGIN - 1e-3f);
+    EXPECT_LE(g_vLookAt.x, PITCH_GOAL_LINE_HIGH_X + CAMERA_PITCH_MARGIN + 1e-3f);
+    EXPECT_TRUE(m_Driver.SaveFramePng("match_input_e2e_3_scrolled_to_the_edge.png"));
+}
+
+// Two humans at one machine: Y and U step each side's kit round the list, never into the kit the
+// other side wears.
+TEST_F(MatchInputE2E, YAndUNeverPutBothTeamsInOneKit)
+{
+    ScanKitFiles();
+    ASSERT_GE(g_iKitCount, 3);
+    g_aiTeamKit[0] = 0;
+    g_aiTeamKit[1] = 1;
+    SwitchScreen(SCREEN_MATCH);
+    ASSERT_EQ(g_iScreen, SCREEN_MATCH);
+    m_Driver.RunFrames(5, 1.0 / 30.0);
+    const SDL_Keycode keys[] = {SDLK_u, SDLK_y, SDLK_y, SDLK_u, SDLK_u, SDLK_y};
+    for (int round = 0; round < 2 * g_iKitCount; ++round) {
+        const SDL_Keycode key = keys[round % 6];
+        const int team = key == SDLK_y ? 0 : 1;
+        const int before = g_aiTeamKit[team];
+        m_Driver.Key(key);
+        m_Driver.RunFrame(1.0 / 30.0);
+        EXPECT_NE(g_aiTeamKit[team], before) << "round " << round;
+        EXPECT_NE(g_aiTeamKit[0], g_aiTeamKit[1]) << "round " << round;
+    }
+    EXPECT_TRUE(m_Driver.SaveFramePng("match_input_e2e_4_kits_changed.png"));
+    g_aiTeamKit[0] = 0;
+    g_aiTeamKit[1] = 1;
 }
 
 }  // namespace

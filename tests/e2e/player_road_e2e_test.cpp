@@ -159,16 +159,7 @@ protected:
     }
 
     // The title skipped with two clicks, as an impatient player does.
-    void QuicklyToMainMenu()
-    {
-        ASSERT_EQ(g_iScreen, SCREEN_TITLE);
-        m_Driver.RunFrames(3, 1.0 / 30.0);
-        m_Driver.Click(400, 300);
-        m_Driver.RunFrame(1.0 / 30.0);
-        m_Driver.Click(400, 300);
-        m_Driver.RunFrames(3, 1.0 / 30.0);
-        ASSERT_EQ(g_iScreen, SCREEN_MAINMENU);
-    }
+    void QuicklyToMainMenu() { ASSERT_TRUE(SkipTitleToMainMenu(m_Driver)); }
 
     // Runs the match on until team A plans again (the computer, or nobody, plans team B).
     void UntilTeamAPlans()

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 
 struct GlCase {
     const char* code;   // computes r0 from c1, c2 (and r2 = c2)
+    bool inRange = true;   // false: a relative read falls outside the constants (and reads zero)
 };
 
 const GlCase kCases[] = {
@@ -25,6 +27,13 @@ const GlCase kCases[] = {
     {"log r0, c1.z"}, {"expp r0, c1.x"}, {"logp r0, c1.z"}, {"lit r0, c3"}, {"dst r0, r2, c1"}, {"frc r0, c1"},
     {"m4x4 r0, r2, c10"}, {"m3x3 r0, r2, c10"}, {"mov a0.x, c3.x\nmov r0, c[a0.x + 1]"},
     {"mov r0, c2\nmov r0.xz, c1"},
+    // a0 from values no int holds (c4 = 0, NaN, +inf, -inf): NaN loads 0, the rest stop at the
+    // file's size, on the GPU as on the CPU.
+    {"rcp r3, c4.x\nmov a0.x, r3.x\nmov r0, c[a0.x + 1]", false},
+    {"rsq r3, c4.x\nmov a0.x, -r3.x\nmov r0, c[a0.x + 1]", false},
+    {"mov a0.x, c4.y\nmov r0, c[a0.x + 1]"},
+    {"mov a0.x, c4.z\nmov r0, c[a0.x + 1]", false},
+    {"mov a0.x, c4.w\nmov r0, c[a0.x + 1]", false},
 };
 
 std::string Program(const char* body)
@@ -59,6 +68,9 @@ TEST(VertexShaderGl, TranslatorAgreesWithTheInterpreter)
     std::memcpy(c[1], c1, 16);
     std::memcpy(c[2], c2, 16);
     std::memcpy(c[3], c3, 16);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float c4[4] = {0.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf};
+    std::memcpy(c[4], c4, 16);
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 4; ++j) c[10 + k][j] = (k == j) ? 0.5f : 0.25f;
     const float scale[4] = {0.1f, 0.1f, 0.1f, 0.0f}, bias[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -80,7 +92,7 @@ TEST(VertexShaderGl, TranslatorAgreesWithTheInterpreter)
         for (auto& x : v) x[3] = 1.0f;
         std::memcpy(v[0], tri[0], 12);
         VsOutputs out;
-        ASSERT_TRUE(VsExecute(prog, v, c, &out));
+        ASSERT_EQ(VsExecute(prog, v, c, &out), cs.inRange);
         // The device's.
         dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         ASSERT_EQ(dev->BeginScene(), S_OK);

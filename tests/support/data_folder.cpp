@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -25,6 +26,29 @@ PrivateDataFolder::PrivateDataFolder(const char* pszTag)
     }
     fs::create_directory(m_Path / "saves", ec);
     fs::current_path(m_Path, ec);
+}
+
+bool PrivateDataFolder::AddFlagFile(const std::string& rel)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file = m_Path / rel;
+    const fs::path dir = file.parent_path();
+    if (fs::is_symlink(dir, ec)) {
+        const fs::path shipped = fs::read_symlink(dir, ec);
+        fs::remove(dir, ec);
+        if (!fs::create_directory(dir, ec))
+            return false;
+        for (const fs::directory_entry& e : fs::directory_iterator(shipped, ec))
+            fs::create_symlink(e.path(), dir / e.path().filename(), ec);
+    } else if (!fs::exists(dir, ec)) {
+        fs::create_directories(dir, ec);
+    }
+    FILE* f = fopen(file.c_str(), "wb");
+    if (!f)
+        return false;
+    fclose(f);
+    return true;
 }
 
 PrivateDataFolder::~PrivateDataFolder()

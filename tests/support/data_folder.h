@@ -16,6 +16,9 @@ public:
     const std::filesystem::path& Path() const { return m_Path; }
     // A file under the private folder ("saves/kestrane.opt").
     std::filesystem::path File(const std::string& rel) const { return m_Path / rel; }
+    // An empty flag file ("dat/russian.dat") in the private folder only: a linked folder it
+    // would go into becomes a folder of its own with links to the shipped entries first.
+    bool AddFlagFile(const std::string& rel);
 
 private:
     std::filesystem::path m_Path;

@@ -35,6 +35,8 @@ public:
     bool Running() const { return m_bRunning; }
     // The loop ended (quit message seen).
     bool Quit() const { return m_bQuit; }
+    // The quit message's code once the loop has ended (1 after an error box ended the game).
+    int ExitCode() const { return m_iExitCode; }
 
     // The test's clock.
     static double Now();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/app.h"
@@ -11,6 +12,9 @@
 #include "engine/core/random.h"
 #include "engine/scene3d.h"
 #include "engine/screens.h"
+#include "Game/frontend/main_menu.h"
+#include "Game/frontend/squad_editor.h"
+#include "Game/game_screens.h"
 #include "Game/match/match_screen.h"
 #include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_sinks.h"
@@ -18,6 +22,7 @@
 #include "Game/match/sim/squads.h"
 #include "platform/win/debug.h"
 #include "tests/support/driver.h"
+#include "tests/support/frame_shot.h"
 
 namespace {
 std::vector<std::string> s_DebugLines;
@@ -65,4 +70,52 @@ std::vector<uint8_t> SaveCheckedFrame(GameDriver& driver, const std::string& nam
     EXPECT_EQ(h, 600u);
     EXPECT_TRUE(driver.SaveFramePng(name));
     return rgba;
+}
+
+bool SkipTitleToMainMenu(GameDriver& driver)
+{
+    if (g_iScreen != SCREEN_TITLE)
+        return false;
+    driver.RunFrames(3, 1.0 / 30.0);
+    driver.Click(400, 300);
+    driver.RunFrame(1.0 / 30.0);
+    driver.Click(400, 300);
+    driver.RunFrames(3, 1.0 / 30.0);
+    return g_iScreen == SCREEN_MAINMENU;
+}
+
+bool ClickShownItem(GameDriver& driver, int item)
+{
+    CSprite* s = g_App.m_apSprites[item];
+    if (!s || !s->IsLoaded() || !s->m_bVisible)
+        return false;
+    const RECT& r = s->m_rcBounds;
+    const int x = (std::max<int>(r.left, 0) + std::min<int>(r.right, 800)) / 2;
+    const int y = (std::max<int>(r.top, 0) + std::min<int>(r.bottom, 600)) / 2;
+    if (SpriteAtPoint(x, y) != item)
+        return false;
+    driver.Click(x, y);
+    driver.RunFrame(1.0 / 30.0);
+    return true;
+}
+
+bool MainMenuToFriendlyLoading(GameDriver& driver)
+{
+    // Play, a friendly, start it, the squad editor's continue.
+    for (int item : {(int)MAINMENU_PLAY, 130, 199, (int)SQUAD_CONTINUE})
+        if (!ClickShownItem(driver, item))
+            return false;
+    return g_iScreen == SCREEN_LOADING;
+}
+
+bool StartTheGame(GameDriver& driver)
+{
+    DriverOptions o;
+    o.registerScreens = RegisterGameScreens;
+    if (!driver.Start(o))
+        return false;
+    g_bNetworkGame = 0;
+    g_bLoadOnStart = 0;
+    g_iHumanPlayers = 1;
+    return true;
 }

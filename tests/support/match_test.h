@@ -21,6 +21,18 @@ void ForgetTestKits();
 // scene's device resources and the mesh table.
 void FreeMatchScene();
 
+// The game as the program starts it (its own screens, on the recording device), with what an
+// earlier test of this process may have left of a session, a load or a second human reset.
+bool StartTheGame(GameDriver& driver);
+// The title skipped with two clicks, as an impatient player does; true on the main menu.
+bool SkipTitleToMainMenu(GameDriver& driver);
+// Clicks an item where a person sees it (the middle of its part on the screen, where the mouse
+// must find that item) and runs a frame; false when it is not shown or another item is there.
+bool ClickShownItem(GameDriver& driver, int item);
+// From the main menu through a friendly's set-up and the squad editor to the loading screen,
+// by clicks; true when the loading screen is reached.
+bool MainMenuToFriendlyLoading(GameDriver& driver);
+
 // Collects the debug output from Start to Check; Check prints it and fails the test for every
 // line holding one of the words.
 class DebugLineWatch {

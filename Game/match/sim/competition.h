@@ -57,3 +57,9 @@ inline bool IsHomeRound(int round)
 
 // A kit index that names a listed kit (a bad index from a file or the peer never indexes the list).
 inline bool IsValidKit(int32_t kit) { return kit >= 0 && kit < g_iKitCount && kit < MAX_KITS; }
+// How many kits the list holds, as far as its table goes.
+inline int KitListLength() { return g_iKitCount < 0 ? 0 : (g_iKitCount > MAX_KITS ? MAX_KITS : g_iKitCount); }
+// The kit one step (+1 or -1) on from `kit` round the list, wrapping at both ends (an index past
+// either end wraps as a step past it would), and one step further when that is `avoid`, the other
+// side's kit, unless the list holds only one. With an empty list `kit` is given back.
+int32_t StepKitIndex(int32_t kit, int step, int32_t avoid);

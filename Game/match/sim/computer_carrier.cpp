@@ -87,9 +87,9 @@ void Shoot(int c, int text, int value)
 }
 
 // Open play: shoot, play it from the goal line, pass under pressure, or dribble into space. A
-// goalkeeper already counting his own wait does not count it again here: he keeps the ball
-// (dribbling) until his own count is up.
-void DecideOpenPlay(int c, bool bOwnWait)
+// goalkeeper who waits here as well counts his wait a second time, so under pressure he gets rid
+// of the ball a turn sooner.
+void DecideOpenPlay(int c)
 {
     const int side = TeamOf(c);
     const int first = FirstOf(c);
@@ -154,7 +154,7 @@ void DecideOpenPlay(int c, bool bOwnWait)
             ChoosePassTarget(c);
             TraceInt(TEXT_PASS_PRESSED, g_aPassCandidate[0].m_iPlayer);
         }
-    } else if (!bOwnWait && WaitTurns(c, 3)) {
+    } else if (WaitTurns(c, 3)) {
         if (R > 0) {
             Shoot(c, TEXT_SHOT_WAITED, R);
         } else {
@@ -226,12 +226,11 @@ void DecideBallCarrier(int c)
     default:
         break;
     }
-    const bool bKeeper = g_aPlayer[c].m_iRole == ROLE_GOALKEEPER;
-    if (bKeeper && WaitTurns(c, 2)) {
+    if (g_aPlayer[c].m_iRole == ROLE_GOALKEEPER && WaitTurns(c, 2)) {
         PassForward(c, false);
         return;
     }
-    DecideOpenPlay(c, bKeeper);
+    DecideOpenPlay(c);
 }
 
 void ChoosePassTarget(int passer)
@@ -290,14 +289,22 @@ void ChoosePassTarget(int passer)
         if (g_aPlayer[e.m_iPlayer].m_bOffside) e.m_iScore -= 10;
     }
     bubble([](const PassCandidate& a, const PassCandidate& b) { return a.m_iScore < b.m_iScore; });
+    // The passer's own entry is never the receiver: a pass to his own feet keeps the ball where
+    // it is, and with every line blocked he would play it to himself turn after turn.
+    int best = PLAYER_NONE;
     for (int r = 0; r < 5; ++r) {
-        if (!IsPassLineBlocked(passer, c[r].m_iPlayer, 1)) {
-            ExecutePass(passer, c[r].m_iPlayer, 1);
+        const int p = c[r].m_iPlayer;
+        if (p == passer)
+            continue;
+        if (!IsPlayer(best))
+            best = p;
+        if (!IsPassLineBlocked(passer, p, 1)) {
+            ExecutePass(passer, p, 1);
             return;
         }
         TraceInt(TEXT_LINE_BLOCKED, r);
     }
-    ExecutePass(passer, c[0].m_iPlayer, 1);
+    ExecutePass(passer, best, 1);
 }
 
 bool IsPassLineBlocked(int passer, int receiver, int useDestination)

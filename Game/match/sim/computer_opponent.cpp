@@ -54,6 +54,18 @@ void Order(int p, int code, float param)
 }
 void Order(int p, int code) { ApplyOrder(p, code); }
 
+// The ball carrier's dribble is ordered after the side steps are planned, and the contact that
+// stopped him last turn left his destination on his own spot, so no side step ever reaches him:
+// he would run into the same body turn after turn. A carrier stopped by a contact goes round the
+// body in his way instead (the side alternating with his side-step count when it stands square).
+void SteerStoppedCarrier(int c)
+{
+    MatchPlayer& pl = g_aPlayer[c];
+    if (g_iMatchState != STATE_OPEN_PLAY || IsStunned(c) || pl.m_iContactFrames == 0 || g_iBallOwner != c + 1)
+        return;
+    SteerRoundBodies(c, &pl.m_vDestination.x, &pl.m_vDestination.z, pl.m_iSideStepCode & 1);
+}
+
 }  // namespace
 
 // ---- Order codes ----
@@ -493,8 +505,10 @@ void PlanAttack(const AiSide& s)
     KeepTeamBOnside(s);
     FaceAlongPitch(s);
     PlanSideSteps(s);
-    if (owner > 0 && owner == g_iBallOwner && IsOwn(s, owner - 1))
+    if (owner > 0 && owner == g_iBallOwner && IsOwn(s, owner - 1)) {
         DecideBallCarrier(owner - 1);
+        SteerStoppedCarrier(owner - 1);
+    }
     PrepareJumps(s);
 }
 
@@ -595,7 +609,8 @@ void PlanSideSteps(const AiSide& s)
         D3DXVec3Normalize(&v, &v);
         v = v * step;
         const float a = TurnByCode(PlayerHeading(p), pl.m_iSideStepCode);
-        const float c = std::cos(a), sn = std::sin(a);
+        float sn = 0.0f, c = 0.0f;
+        KSinCos(a, &sn, &c);
         pl.m_vDestination.x = pos.x + (v.x * c + v.z * sn);
         pl.m_vDestination.z = pos.z + (-v.x * sn + v.z * c);
     }

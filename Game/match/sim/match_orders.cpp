@@ -81,7 +81,8 @@ bool OrderJump(int player, float faceX, float faceZ)
 
 bool OrderFacing(int player, float x, float z)
 {
-    if (!MayOrder(player) || g_bAimMode)
+    // Also in aim mode: the right button on the kicker turns him while he aims.
+    if (!MayOrder(player))
         return false;
     Select(player);
     MatchPlayer& pl = g_aPlayer[player];

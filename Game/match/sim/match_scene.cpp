@@ -36,6 +36,7 @@ const char* const MESH_GOALBOX = "xdata\\goalbox.x";
 const char* const MESH_POST_L = "xdata\\postl.x";
 const char* const MESH_POST_R = "xdata\\postr.x";
 const char* const MESH_CROSSBAR = "xdata\\crossbar.x";
+const char* const LEVEL_PLACEMENT_FILE = "level\\football.obj";
 
 int32_t g_iSkyDomeModel = MODEL_NONE;
 int32_t g_iSelectionMarkerModel = MODEL_NONE;
@@ -107,6 +108,29 @@ static void ResetMatchFlow()
     g_aiLastSelected[0] = 9;
     g_aiLastSelected[1] = 20;
     g_fNetStepCarry = 0.0f;
+}
+
+void LiveSceneModels(SceneModels* pOut)
+{
+    for (int i = 0; i < MATCH_PLAYERS; ++i) {
+        pOut->player[i] = g_aPlayer[i].m_iModel;
+        pOut->number[i] = g_aPlayer[i].m_iNumberModel;
+    }
+    pOut->ball = g_Ball.m_iModel;
+    pOut->marker = g_Ball.m_iMarkerModel;
+}
+
+void SceneModelsAfter(int32_t levelObjects, SceneModels* pOut)
+{
+    // The order of the creations below: keep the two in step.
+    constexpr int MODELS_PER_PLAYER = 3;   // number, jump arrow, facing arrow
+    const int32_t first = levelObjects;
+    for (int i = 0; i < MATCH_PLAYERS; ++i) {
+        pOut->player[i] = first + i;
+        pOut->number[i] = first + MATCH_PLAYERS + MODELS_PER_PLAYER * i;
+    }
+    pOut->ball = first + MATCH_PLAYERS * (1 + MODELS_PER_PLAYER);
+    pOut->marker = pOut->ball + 1;
 }
 
 void MatchSceneInit()

@@ -20,6 +20,8 @@ extern const char* const MESH_GOALBOX;
 extern const char* const MESH_POST_L;
 extern const char* const MESH_POST_R;
 extern const char* const MESH_CROSSBAR;
+// The level's placement file, whose objects the scene places before its own models.
+extern const char* const LEVEL_PLACEMENT_FILE;
 
 extern int32_t g_iSkyDomeModel;
 extern int32_t g_iSelectionMarkerModel;
@@ -33,6 +35,20 @@ extern uint8_t g_bKickOffPending;
 // False when the scene could not be built for play (no player or ball model): the match then
 // stands still instead of writing through missing models.
 extern uint8_t g_bSceneComplete;
+
+// The model numbers a saved game stores: each player's model and shirt number, the ball's model
+// and its marker.
+struct SceneModels {
+    int32_t player[22];
+    int32_t number[22];
+    int32_t ball;
+    int32_t marker;
+};
+// As the scene holds them now.
+void LiveSceneModels(SceneModels* pOut);
+// As MatchSceneInit gives them in a pool holding only `levelObjects` placed objects: the players
+// first, then each player's number and two arrows, then the ball and its marker.
+void SceneModelsAfter(int32_t levelObjects, SceneModels* pOut);
 
 void MatchSceneInit();
 void PrepareKickOff(int iScoringTeam);

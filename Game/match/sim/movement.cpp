@@ -41,6 +41,7 @@ int32_t g_aiFacingArrowModel[22] = {MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NO
 int32_t g_aiDestMarkerModel[11] = {MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE,
     MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE, MODEL_NONE};
 int32_t g_iDebugTackle = 0;
+int32_t g_bSkipSettled = 1;
 
 // ---- Angles ----
 
@@ -728,6 +729,31 @@ static inline void KeepAnimation(int p, int anim)
     SetPlayerAnimation(p, anim);
 }
 
+// A player of the moving side for whom MovePlayer would change nothing: not stunned, standing
+// on his destination to the bit, no kick or facing order, the standing animation shown and no
+// one-shot to finish, and no loose ball within his reach. His arrival would set the position he
+// has and ask for the animation he shows, and his touch row still holds.
+static inline bool IsSettled(int p, int state)
+{
+    const MatchPlayer& pl = g_aPlayer[p];
+    if (pl.m_iStunTurns > 0 || pl.m_iPendingAction > 0 || pl.m_iOrderKind == ORDER_FACING)
+        return false;
+    const ModelInstance* m = PlayerModel(p);
+    if (m->m_iMorphSlot != ANIM_STAND || (m->m_nLoopLimit > 0 && m->m_nLoopsDone >= m->m_nLoopLimit))
+        return false;
+    // Equal bits, and no NaN (which is never near anything and so takes the running path).
+    if (std::memcmp(&m->m_vPos, &pl.m_vDestination, sizeof(D3DXVECTOR3)) != 0 ||
+        !SimNear3(m->m_vPos, pl.m_vDestination))
+        return false;
+    // A loose ball he would be asked to take: only out of his reach (or while he is kept away)
+    // does the taking change nothing.
+    if (g_iBallOwner == 0 && !g_bAimMode && !(state == STATE_OPEN_PLAY && p == g_iSetPieceTaker - 1) &&
+        !(g_bKeepAway && p >= g_iKeepAwayFirst && p < g_iKeepAwayEnd) &&
+        SimWithin(FastBallPos(), m->m_vPos, g_Ball.m_fPickupRadius + pl.m_fReach))
+        return false;
+    return true;
+}
+
 // Returns true when an offside whistle ends the whole frame's movement.
 static bool MovePlayer(int p, int pass, float dt, bool bCheck)
 {
@@ -927,6 +953,11 @@ void MovePlayers(bool bCheck)
             if (pass == 1 && !(g_aPlayer[p].m_iStunTurns > 0) &&
                 (g_iMatchState != STATE_OPEN_PLAY || (!IsKeeper(p) && g_aPlayer[p].m_iOrderKind != ORDER_JUMP)))
                 continue;
+            if (pass == 0 && g_bSkipSettled && IsSettled(p, g_iMatchState)) {
+                if (bCheck && s_bTouchStale)
+                    RefreshTouchTable();   // a tackle's restart may have moved him
+                continue;
+            }
             if (MovePlayer(p, pass, dt, bCheck))
                 return;
             if (bCheck)

@@ -25,6 +25,10 @@ extern int32_t g_aiDestMarkerModel[11];     // by player index modulo 11
 // Debug override of the tackle and control rolls: 0 off, 1 always fail, 2 always succeed.
 extern int32_t g_iDebugTackle;
 
+// Debug switch: players with nothing to do this frame are passed over without their step (on by
+// default; off runs every player's full step, which must give the same match to the bit).
+extern int32_t g_bSkipSettled;
+
 // Ticker event of a won tackle.
 constexpr int EVENT_TACKLE = 21;
 

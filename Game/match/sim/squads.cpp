@@ -2,6 +2,7 @@
 // ratings and the season totals.
 #include "Game/match/sim/squads.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/random.h"
@@ -274,4 +275,9 @@ PlayerStats* GetMatchStats(int player)
     if (slot < 0 || slot >= SQUAD_SIZE)
         return nullptr;
     return &g_aSquad[GetPlayerTeam(player)][slot].m_Match;
+}
+
+bool IsFormationPlaceOnPitch(float x, float z)
+{
+    return std::isfinite(x) && std::isfinite(z) && x >= 0.0f && x <= 120.0f && z >= 0.0f && z <= 85.0f;
 }

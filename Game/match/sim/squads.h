@@ -86,6 +86,8 @@ int ClubTeamNameText(int club);
 void SetBaseAttributes(SquadPlayer* pPlayer);   // the base column
 void ApplyRoleAdjustments(SquadPlayer* pPlayer); // the role columns, by m_iRole and m_iWide
 void ClearPlayerStats(PlayerStats* pStats);
+// A formation place a file may hold: on the pitch (0-120 along it, 0-85 across), a number.
+bool IsFormationPlaceOnPitch(float x, float z);
 
 // The statistics block of a match player (team from GetPlayerTeam, slot from GetSquadSlot), or
 // nullptr when his squad slot is out of range, so a damaged record never writes past the table.

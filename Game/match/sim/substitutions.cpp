@@ -126,6 +126,7 @@ void SubstitutePlayer()
     ComputeDerivedRatings(p);
 
     SinkShowMatchMessage(EVENT_SUBSTITUTION, p, 0);
+    SinkShowPhaseText();   // the selected player's line names the man who came on
 
     if (p != GOALKEEPER_A && p != GOALKEEPER_B) {
         if (IsModelIndex(mp.m_iNumberModel))
@@ -143,6 +144,20 @@ void SubstitutePlayer()
 
     g_iBenchSlot = NextFreeBenchSlot(t, s);
     AdvanceClockSeconds(30);
+}
+
+// A substitution the player did not pick (the computer's, the other machine's): his selection
+// and bench slot stay as they were, and his player line is drawn again for them.
+static void SubstituteKeepingSelection(int player, int benchSlot)
+{
+    const int savedSelected = g_iSelectedPlayer;
+    const int savedBench = g_iBenchSlot;
+    g_iSelectedPlayer = player;
+    g_iBenchSlot = benchSlot;
+    SubstitutePlayer();
+    g_iSelectedPlayer = savedSelected;
+    g_iBenchSlot = savedBench;
+    SinkShowPhaseText();
 }
 
 static bool IsTired(const MatchPlayer& p)
@@ -201,13 +216,7 @@ void MakeComputerSubstitution()
     if (slot == 0)
         return;
 
-    int savedSelected = g_iSelectedPlayer;
-    int savedBench = g_iBenchSlot;
-    g_iSelectedPlayer = off;
-    g_iBenchSlot = slot;
-    SubstitutePlayer();
-    g_iSelectedPlayer = savedSelected;
-    g_iBenchSlot = savedBench;
+    SubstituteKeepingSelection(off, slot);
 }
 
 bool IsSubstitutionAllowed(int player, int benchSlot)
@@ -230,12 +239,6 @@ bool ApplyReceivedSubstitution(int player, int benchSlot)
                     player, benchSlot);
         return false;
     }
-    int savedSelected = g_iSelectedPlayer;
-    int savedBench = g_iBenchSlot;
-    g_iSelectedPlayer = player;
-    g_iBenchSlot = benchSlot;
-    SubstitutePlayer();
-    g_iSelectedPlayer = savedSelected;
-    g_iBenchSlot = savedBench;
+    SubstituteKeepingSelection(player, benchSlot);
     return true;
 }

@@ -184,8 +184,10 @@ HRESULT GlDevice::Present()
     if (slot) {
         glClientWaitSync(slot, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
         glDeleteSync(slot);
+        m_uStreamDone = std::max(m_uStreamDone, m_auFrameFenceStream[m_iNextFence]);
     }
     slot = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_auFrameFenceStream[m_iNextFence] = StreamReached();
     m_iNextFence = (m_iNextFence + 1) % 2;
     PaceFrame();
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFbo);
@@ -237,6 +239,7 @@ HRESULT GlDevice::FinishFrames()
             f = nullptr;
         }
     glFinish();
+    m_uStreamDone = StreamReached();
     return S_OK;
 }
 

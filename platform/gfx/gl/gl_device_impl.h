@@ -189,18 +189,36 @@ private:
     SDL_Cursor* m_pCursor = nullptr;  // the device cursor, as the window system shows it
     void PaceFrame();
     // A fence after each presented frame; a third frame waits for the oldest, so the driver
-    // never queues more than two frames (nor the memory they hold).
+    // never queues more than two frames (nor the memory they hold). Each also tells how far
+    // into the vertex stream (counted over all its rounds) the frame's draws reached.
     GLsync m_aFrameFence[2] = {};
+    uint64_t m_auFrameFenceStream[2] = {};
     int m_iNextFence = 0;
 
     GLuint m_uVao = 0;
     GLuint m_uScratchIB = 0;   // indices of the UP draws
+    // The stream buffer is a ring that keeps its storage: writes never wait for the draws in
+    // flight, only for those of the round before that read the bytes about to be written, which
+    // the frames' fences tell (a frame longer than the whole ring waits for its own first
+    // draws). Mapped once where the driver can keep a mapping.
     GLuint m_uStreamVB = 0;
     size_t m_uStreamPos = 0;
-    // The stages' layers of each streamed vertex, at the vertex's own index: the layer goes with
-    // the vertices, so a draw with another texture of the same array changes no state at all.
+    unsigned m_uStreamLap = 0;
+    uint64_t m_uStreamDone = 0;   // the stream, over all rounds, whose draws are all done
+    uint8_t* m_pStreamMap = nullptr;   // the persistent mapping, or null (mapped per write)
+    uint8_t* m_pLayerMap = nullptr;
+    uint64_t StreamReached() const;
+    void WaitForStream(uint64_t upTo);
+    void* MapStream(GLuint buffer, uint8_t* map, size_t at, size_t bytes);
+    void UnmapStream(uint8_t* map);
+    // The stages' layers of each streamed vertex, at the vertex's own index from a base: the
+    // layer goes with the vertices, so a draw with another texture of the same array changes no
+    // state at all. Each round of the stream takes the other half of the buffer, and within a
+    // round no slot is written twice (the base moves on where a wider vertex would reuse one).
     GLuint m_uLayerVB = 0;
     bool m_bLayerArray = false;   // the layer input reads m_uLayerVB (else a constant)
+    size_t m_uLayerBase = 0, m_uLayerNext = 0;   // in slots, within this round's half
+    size_t m_uLayerPointer = 0;                  // the byte offset the layer input reads from
     // Streamed triangle lists that follow one another in the stream with nothing changed in
     // between are drawn as one.
     GLint m_iPendingFirst = 0;

@@ -167,15 +167,35 @@ void GlDevice::InitDrawState()
     glGenVertexArrays(1, &m_uVao);
     glBindVertexArray(m_uVao);
     glGenBuffers(1, &m_uScratchIB);
-    glGenBuffers(1, &m_uStreamVB);
-    glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
-    glGenBuffers(1, &m_uLayerVB);
-    glBindBuffer(GL_ARRAY_BUFFER, m_uLayerVB);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kLayerBytes), nullptr, GL_STREAM_DRAW);
+    // Storage that stays mapped where the driver offers it; else plain storage mapped per write
+    // (never replaced: fresh storage costs a page fault for every page written).
+    const bool persistent = epoxy_has_gl_extension("GL_ARB_buffer_storage");
+    auto makeStream = [&](GLuint* name, size_t bytes, uint8_t** map) {
+        glGenBuffers(1, name);
+        glBindBuffer(GL_ARRAY_BUFFER, *name);
+        *map = nullptr;
+        if (persistent) {
+            const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+            glBufferStorage(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, flags);
+            *map = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), flags));
+        }
+        if (!*map) {
+            if (persistent) {   // immutable storage that would not map: a plain buffer instead
+                glDeleteBuffers(1, name);
+                glGenBuffers(1, name);
+                glBindBuffer(GL_ARRAY_BUFFER, *name);
+            }
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+        }
+    };
+    makeStream(&m_uStreamVB, kStreamBytes, &m_pStreamMap);
+    makeStream(&m_uLayerVB, 2 * kLayerBytes, &m_pLayerMap);
     glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
     m_uBoundArrayBuffer = m_uStreamVB;
     m_uStreamPos = 0;
+    m_uStreamLap = 0;
+    m_uStreamDone = 0;
+    m_uLayerBase = m_uLayerNext = 0;
     glGenSamplers(GFX_DRAWN_STAGES, m_auSampler);
     for (int s = 0; s < GFX_DRAWN_STAGES; ++s)
         glBindSampler(static_cast<GLuint>(s), m_auSampler[s]);
@@ -207,8 +227,9 @@ void GlDevice::FreeDrawState()
     m_aPools.clear();
     glDeleteSamplers(GFX_DRAWN_STAGES, m_auSampler);
     glDeleteBuffers(1, &m_uScratchIB);
-    glDeleteBuffers(1, &m_uStreamVB);
+    glDeleteBuffers(1, &m_uStreamVB);   // deleting unmaps
     glDeleteBuffers(1, &m_uLayerVB);
+    m_pStreamMap = m_pLayerMap = nullptr;
     glDeleteVertexArrays(1, &m_uVao);
 }
 
@@ -684,9 +705,54 @@ void GlDevice::DisableUnusedAttribs(uint32_t used)
     m_uEnabledAttribs &= used;
 }
 
+uint64_t GlDevice::StreamReached() const
+{
+    return static_cast<uint64_t>(m_uStreamLap) * kStreamBytes + m_uStreamPos;
+}
+
+// Until every draw that read the stream before `upTo` (counted over all rounds) is done: the
+// presented frames' fences, oldest first, then, for a frame that alone fills the ring, a fence
+// of its own.
+void GlDevice::WaitForStream(uint64_t upTo)
+{
+    for (int k = 0; k < 2 && m_uStreamDone < upTo; ++k) {
+        const int slot = (m_iNextFence + k) % 2;
+        GLsync& f = m_aFrameFence[slot];
+        if (!f)
+            continue;
+        glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(f);
+        f = nullptr;
+        m_uStreamDone = std::max(m_uStreamDone, m_auFrameFenceStream[slot]);
+    }
+    if (m_uStreamDone < upTo) {
+        FlushDraws();
+        GLsync f = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(f);
+        m_uStreamDone = StreamReached();
+    }
+}
+
+// Where `bytes` at `at` of a stream buffer are written: the kept mapping, or a mapping of just
+// that range that does not wait (the frames' fences keep the draws in flight safe).
+void* GlDevice::MapStream(GLuint buffer, uint8_t* map, size_t at, size_t bytes)
+{
+    if (map)
+        return map + at;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    return glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+}
+
+void GlDevice::UnmapStream(uint8_t* map)
+{
+    if (!map)
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+}
+
 // Copies vertices into the stream buffer at a multiple of the stride (so a draw addresses them
-// by its first vertex and the attribute offsets stay put); a full buffer is replaced, never
-// waited for.
+// by its first vertex and the attribute offsets stay put); a full buffer starts its next round.
 bool GlDevice::StreamVertices(const void* data, size_t bytes, UINT stride, GLint* first)
 {
     if (bytes == 0 || bytes > kStreamBytes || stride == 0)
@@ -697,20 +763,22 @@ bool GlDevice::StreamVertices(const void* data, size_t bytes, UINT stride, GLint
     }
     size_t at = (m_uStreamPos + stride - 1) / stride * stride;
     if (at + bytes > kStreamBytes) {
-        // Full: fresh storage for both streams (the draws already made keep the old).
-        FlushDraws();
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, m_uLayerVB);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kLayerBytes), nullptr, GL_STREAM_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, m_uStreamVB);
+        // The next round, and the other half of the layers (the first write's wait below
+        // covers every draw of the round before last, the half's last readers).
+        ++m_uStreamLap;
+        m_uStreamPos = 0;
+        m_uLayerBase = m_uLayerNext = 0;
         at = 0;
     }
-    void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
-                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    // The bytes about to be written held the last round's vertices there.
+    const uint64_t end = static_cast<uint64_t>(m_uStreamLap) * kStreamBytes + at + bytes;
+    if (end > kStreamBytes && m_uStreamDone < end - kStreamBytes)
+        WaitForStream(end - kStreamBytes);
+    void* p = MapStream(m_uStreamVB, m_pStreamMap, at, bytes);
     if (!p)
         return false;
     memcpy(p, data, bytes);
-    glUnmapBuffer(GL_ARRAY_BUFFER);
+    UnmapStream(m_pStreamMap);
     m_uStreamPos = at + bytes;
     *first = static_cast<GLint>(at / stride);
     return true;
@@ -1004,30 +1072,40 @@ HRESULT GlDevice::DoDraw(const GfxDraw& d)
 }
 
 // Writes the layers of `count` streamed vertices from `first` on, and points the layer input at
-// them (once). False when they do not fit (the constant is used then).
+// them (once, unless the base had to move on). False when they do not fit (the constant is used
+// then).
 bool GlDevice::StreamLayers(GLint first, UINT count, const float layer[2])
 {
-    size_t at = static_cast<size_t>(first) * 8, bytes = static_cast<size_t>(count) * 8;
-    if (first < 0 || at + bytes > kLayerBytes || count == 0)
+    if (first < 0 || count == 0)
         return false;
-    glBindBuffer(GL_ARRAY_BUFFER, m_uLayerVB);
-    void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
-                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    size_t base = m_uLayerBase;
+    if (base + static_cast<size_t>(first) < m_uLayerNext)
+        base = m_uLayerNext - static_cast<size_t>(first);   // those slots hold this round's layers
+    const size_t slot = base + static_cast<size_t>(first);
+    if ((slot + count) * 8 > kLayerBytes)
+        return false;
+    const size_t half = (m_uStreamLap & 1u) * kLayerBytes;
+    void* p = MapStream(m_uLayerVB, m_pLayerMap, half + slot * 8, static_cast<size_t>(count) * 8);
     if (p) {
         auto* f = static_cast<float*>(p);
         for (UINT i = 0; i < count; ++i) {
             f[i * 2] = layer[0];
             f[i * 2 + 1] = layer[1];
         }
-        glUnmapBuffer(GL_ARRAY_BUFFER);
+        UnmapStream(m_pLayerMap);
+        m_uLayerBase = base;
+        m_uLayerNext = slot + count;
     }
-    if (p && !m_bLayerArray) {
+    const size_t pointer = half + base * 8;
+    if (p && (!m_bLayerArray || m_uLayerPointer != pointer)) {
         FlushDraws();
         if (!(m_uEnabledAttribs & (1u << kLayerAttrib))) {
             glEnableVertexAttribArray(kLayerAttrib);
             m_uEnabledAttribs |= 1u << kLayerAttrib;
         }
-        glVertexAttribPointer(kLayerAttrib, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, m_uLayerVB);
+        glVertexAttribPointer(kLayerAttrib, 2, GL_FLOAT, GL_FALSE, 8, reinterpret_cast<void*>(pointer));
+        m_uLayerPointer = pointer;
         m_bLayerArray = true;
     }
     glBindBuffer(GL_ARRAY_BUFFER, m_uBoundArrayBuffer);

@@ -141,9 +141,14 @@ bool WinTranslateEvent(const SDL_Event& ev, MSG* msg)
         case SDL_WINDOWEVENT_EXPOSED:
             msg->message = WM_PAINT;
             return true;
+        case SDL_WINDOWEVENT_LEAVE:
+            // No more moves come while the pointer is outside; the game is told it went.
+            msg->message = WM_MOUSELEAVE;
+            return true;
         case SDL_WINDOWEVENT_CLOSE:
-            // The window manager's close box closes the game like Alt+X.
+            // The window manager's close box: a close request, marked so the game may ask first.
             msg->message = WM_CLOSE;
+            msg->lParam = CLOSE_FROM_CLOSE_BOX;
             return true;
         default:
             return false;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/win/sdl/keymap.h"
@@ -71,8 +72,25 @@ bool WinInitVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The close box is the window's own event, which the game may answer with a question; SDL's
+    // quit after the last window's close would end it without asking.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
+        return false;
+    }
+    // With no driver asked for, SDL falls back to one that shows nothing when there is no
+    // display: the game would run unseen for ever. Asked for (the tests' offscreen), it is meant.
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    const char* got = SDL_GetCurrentVideoDriver();
+    if ((!asked || !*asked) && got && (strcmp(got, "offscreen") == 0 || strcmp(got, "dummy") == 0)) {
+        const char* x11 = getenv("DISPLAY");
+        const char* wayland = getenv("WAYLAND_DISPLAY");
+        fprintf(stderr,
+                "Kestrane needs a display to show its window, and none could be opened (DISPLAY %s, "
+                "WAYLAND_DISPLAY %s); the game cannot start.\n",
+                x11 && *x11 ? x11 : "not set", wayland && *wayland ? wayland : "not set");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     WinInitMessages();

@@ -118,7 +118,7 @@ void SetUpValidGame()
     g_iEditTeam = 0;
     g_MatchSaveLinks = MatchSaveLinks{};
     g_pfnSaveClock = FixedClock;
-    g_iFailedSaveSlot = -1;
+    std::memset(g_abSaveFailed, 0, sizeof g_abSaveFailed);
 }
 
 void FrontendTest::SetUp()

@@ -15,6 +15,7 @@
 #include "Game/match/sim/competition.h"
 #include "Game/match/sim/match_io.h"
 #include "Game/match/sim/match_records.h"
+#include "Game/match/sim/match_scene.h"
 #include "Game/match/sim/match_state.h"
 #include "Game/match/sim/referee.h"
 #include "Game/match/sim/match_clock.h"
@@ -146,7 +147,10 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing)
         {"keep-away end past the players", [&](auto& b) { PutAt(b, Ofs(47), 23); }},
         {"ball owner 23", [&](auto& b) { PutAt(b, Ofs(19), 23); }},
         {"selected player 22", [&](auto& b) { PutAt(b, Ofs(12), 22); }},
-        {"possession 0", [&](auto& b) { PutAt(b, Ofs(21), 0); }},
+        {"possession 3", [&](auto& b) { PutAt(b, Ofs(21), 3); }},
+        {"possession -1", [&](auto& b) { PutAt(b, Ofs(21), -1); }},
+        {"default formation past the goal line", [&](auto& b) { PutFAt(b, Ofs(8) + 4 * 3, 130.0f); }},
+        {"default formation beside the pitch", [&](auto& b) { PutFAt(b, Ofs(9) + 4 * 14, -1.0f); }},
         {"phase 4", [&](auto& b) { PutAt(b, Ofs(29), 4); }},
         {"phase timer a day below zero", [&](auto& b) { PutFAt(b, Ofs(30), -86400.0f); }},
         {"move phase a day long", [&](auto& b) { PutFAt(b, Ofs(31) + 4, 86400.0f); }},
@@ -173,6 +177,14 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing)
         {"minutes per half 2", [&](auto& b) { PutAt(b, Ofs(72), 2); }},
         {"half 0", [&](auto& b) { PutAt(b, Ofs(35), 0); }},
         {"flag 2", [&](auto& b) { b[Ofs(14)] = 2; }},
+        // What the game writes as zero cannot be written back otherwise: refused, not dropped.
+        {"reserved word 74", [&](auto& b) { PutAt(b, Ofs(74), 7); }},
+        {"reserved word 83", [&](auto& b) { PutAt(b, Ofs(83), -1); }},
+        {"reserved snapshot bytes", [&](auto& b) { b[S + 300 * 6 + 16] = 1; }},
+        {"reserved snapshot tail", [&](auto& b) { b[S + 300 * 6 + 299] = 9; }},
+        {"ball animation slot", [&](auto& b) { PutAt(b, S + 300 * 22 + 20, 3); }},
+        {"ball animation frame", [&](auto& b) { PutAt(b, S + 300 * 22 + 24 + 4 * 5, 2); }},
+        {"ball animation time", [&](auto& b) { PutFAt(b, S + 300 * 22 + 228, 0.5f); }},
     };
     FillSaveHeader(&g_SaveHeader, 0, 1, 1);
     const std::vector<uint8_t> good = Written();
@@ -194,14 +206,44 @@ TEST_F(SavedGameTest, DamagedFilesChangeNothing)
     EXPECT_TRUE(ReadSavedGame(good.data(), good.size())) << g_szSavedGameError;
 }
 
-TEST_F(SavedGameTest, TheLoadScreensCheckLeavesTheModelsToTheMatch)
+// The load-game screen checks a file against the models the match's set-up will make (the
+// scene's fixed order after the level's placed objects), with the check the match makes, so a
+// file the match would refuse is refused on the screen already.
+TEST_F(SavedGameTest, TheLoadScreensCheckIsTheMatchsCheck)
 {
+    SceneModels order;
+    SceneModelsAfter(37, &order);
     std::vector<uint8_t> b = Written();
-    PutI32(&b[Ofs(7) + 260 * 5], 700);   // another scene's numbering, still inside the pool
-    EXPECT_TRUE(CheckSavedGame(b.data(), b.size(), false));
-    EXPECT_FALSE(CheckSavedGame(b.data(), b.size(), true));
+    for (int i = 0; i < MATCH_PLAYERS; ++i) {
+        PutI32(&b[Ofs(7) + 260 * i + MatchPlayerOfs::Model], order.player[i]);
+        PutI32(&b[Ofs(7) + 260 * i + MatchPlayerOfs::NumberModel], order.number[i]);
+    }
+    PutI32(&b[Ofs(18) + MatchBallOfs::Model], order.ball);
+    PutI32(&b[Ofs(18) + MatchBallOfs::MarkerModel], order.marker);
+    EXPECT_TRUE(CheckSavedGame(b.data(), b.size(), &order)) << g_szSavedGameError;
+    EXPECT_EQ(order.player[0], 37);
+    EXPECT_EQ(order.number[1], 37 + 22 + 3);
+    EXPECT_EQ(order.ball, 37 + 88);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"another scene's numbering, still inside the pool", Ofs(7) + 260 * 5 + MatchPlayerOfs::Model, 700},
+        {"two players' models swapped", Ofs(7) + 260 * 2 + MatchPlayerOfs::Model, order.player[3]},
+        {"a number model one on", Ofs(7) + 260 * 9 + MatchPlayerOfs::NumberModel, order.number[9] + 1},
+        {"the ball's marker as its model", Ofs(18) + MatchBallOfs::Model, order.marker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = b;
+        PutI32(&bad[c.at], c.value);
+        EXPECT_FALSE(CheckSavedGame(bad.data(), bad.size(), &order));
+        EXPECT_TRUE(CheckSavedGame(bad.data(), bad.size(), nullptr)) << "inside the pool";
+    }
     PutI32(&b[Ofs(7) + 260 * 5], 2500);
-    EXPECT_FALSE(CheckSavedGame(b.data(), b.size(), false));
+    EXPECT_FALSE(CheckSavedGame(b.data(), b.size(), nullptr));
 }
 
 TEST_F(SavedGameTest, SaveWritesTheSlotAndLoadBringsItBack)
@@ -276,11 +318,31 @@ TEST_F(SavedGameTest, AFailedRenameIsShownAsNotSaved)
     EXPECT_EQ(std::string(g_aszSlotText[8]), "Cup, Fri Jan  1 13:07:09 1971\n");
 }
 
+TEST_F(SavedGameTest, EachFailedSlotKeepsItsOwnNotSavedMark)
+{
+    // Two slots that cannot be written, one after the other, then one of them mended.
+    std::filesystem::create_directories("saves/sav2.sav/inside");
+    std::filesystem::create_directories("saves/sav5.sav/inside");
+    EXPECT_EQ(SaveGame(2), 0);
+    EXPECT_EQ(SaveGame(5), 0);
+    ASSERT_EQ(SaveGame(7), 1);
+    ScanSaveSlots();
+    EXPECT_EQ(std::string(g_aszSlotText[2]), "Not saved: Empty");
+    EXPECT_EQ(std::string(g_aszSlotText[5]), "Not saved: Empty");
+    EXPECT_EQ(std::string(g_aszSlotText[7]), "Cup, Fri Jan  1 13:07:09 1971\n");
+    std::filesystem::remove_all("saves/sav2.sav");
+    ASSERT_EQ(SaveGame(2), 1);
+    ScanSaveSlots();
+    EXPECT_EQ(std::string(g_aszSlotText[2]), "Cup, Fri Jan  1 13:07:09 1971\n");
+    EXPECT_EQ(std::string(g_aszSlotText[5]), "Not saved: Empty");
+    std::filesystem::remove_all("saves/sav5.sav");
+}
+
 TEST_F(SavedGameTest, NoSavesFolderMeansNotSaved)
 {
     std::filesystem::remove_all("saves");
     EXPECT_EQ(SaveGame(0), 0);
-    EXPECT_EQ(g_iFailedSaveSlot, 0);
+    EXPECT_EQ(g_abSaveFailed[0], 1);
     EXPECT_EQ(SaveGame(10), 0);
     EXPECT_EQ(SaveGame(-1), 0);
 }
@@ -346,21 +408,36 @@ class SavedRealMatchTest : public FrontendTest {};
 TEST_F(SavedRealMatchTest, EveryMomentOfAMatchSavesAndLoadsBack)
 {
     // Whatever the simulation leaves in the globals at any moment must pass the reader's checks,
-    // or a player could save a game that never loads.
-    headless::SetUpMatch(5, 10);
+    // or a player could save a game that never loads: every frame of whole matches, from the
+    // set-up on (the kick-off before anyone has the ball, the walk back after a goal).
     ListFixtureKits();
-    int turn = 0, checked = 0;
-    for (int step = 0; step < 40000 && g_iMatchState != STATE_FULL_TIME; ++step) {
-        headless::Step(&turn);
-        if (step % 97 != 0)
-            continue;
-        FillSaveHeader(&g_SaveHeader, 1, 1, g_iGameMode);
-        std::vector<uint8_t> a = Written();
-        ASSERT_TRUE(ReadSavedGame(a.data(), a.size())) << "step " << step << ": " << g_szSavedGameError;
-        ASSERT_EQ(Written(), a) << "step " << step;
-        ++checked;
+    static uint8_t a[SAVED_GAME_BYTES], again[SAVED_GAME_BYTES];
+    int goals = 0, nobodysBall = 0;
+    for (uint32_t seed : {20u, 4u, 12u}) {
+        SCOPED_TRACE(seed);
+        headless::SetUpMatch(seed, 10);
+        int turn = 0, checked = 0;
+        bool fullTime = false;
+        for (int step = -1; step < 40000 && !fullTime; ++step) {
+            if (step >= 0)
+                headless::Step(&turn);
+            fullTime = g_iMatchState == STATE_FULL_TIME;
+            nobodysBall += g_iPossession == 0;
+            FillSaveHeader(&g_SaveHeader, 1, 1, g_iGameMode);
+            PackEntitySnapshots();
+            WriteSavedGame(a);
+            ASSERT_TRUE(ReadSavedGame(a, sizeof a)) << "step " << step << ": " << g_szSavedGameError;
+            PackEntitySnapshots();
+            WriteSavedGame(again);
+            ASSERT_EQ(std::memcmp(again, a, sizeof a), 0) << "step " << step;
+            ++checked;
+        }
+        EXPECT_TRUE(fullTime);
+        EXPECT_GT(checked, 1000);
+        goals += g_aiScore[0] + g_aiScore[1];
     }
-    EXPECT_GT(checked, 100);
+    EXPECT_GT(nobodysBall, 0);
+    EXPECT_GT(goals, 0) << "no walk back after a goal was seen";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend_fixture.h"
+#include "Game/frontend/saved_games.h"
 #include "Game/frontend/saved_teams.h"
 #include "Game/frontend/squad_editor.h"
 #include "Game/match/sim/competition.h"
@@ -133,6 +134,35 @@ TEST_F(SavedTeamTest, SlotDescriptions)
     EXPECT_EQ(g_abSlotUsed[6], 0);
     EXPECT_EQ(std::string(g_aszSlotText[6]), "Empty team");
     EXPECT_EQ(g_abSlotUsed[0], 0);
+}
+
+// Control codes in a slot file's name or time bytes never reach the slot lists: blanks, as in
+// the peer's texts; the time text keeps only the line feed the game writes after it.
+TEST_F(SavedTeamTest, SlotListsShowNoControlCodesFromTheFiles)
+{
+    ASSERT_EQ(SaveTeamFile(4), 1);
+    std::vector<uint8_t> team = ReadBytes("saves/sav4.tem");
+    std::memcpy(&team[3], "\x1b[2J\r", 5);               // inside the time
+    std::memcpy(&team[272], "Ro\x07\tve\x7f\n", 8);     // inside the name
+    WriteBytes("saves/sav4.tem", team);
+    ASSERT_EQ(SaveGame(2), 1);
+    std::vector<uint8_t> game = ReadBytes("saves/sav2.sav");
+    std::memcpy(&game[10], "\x08\x1b\n", 3);
+    WriteBytes("saves/sav2.sav", game);
+    const auto clean = [](const char* text) {
+        const size_t n = std::strlen(text);
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = (unsigned char)text[i];
+            if ((c < 32 || c == 127) && !(c == '\n' && i + 1 == n))
+                return false;
+        }
+        return n > 0 && text[n - 1] == '\n';
+    };
+    ScanTeamSlots();
+    EXPECT_EQ(std::string(g_aszSlotText[4]), "Ro  ve   Fri [2J  1 13:07:09 1971\n");
+    EXPECT_TRUE(clean(g_aszSlotText[4]));
+    ScanSaveSlots();
+    EXPECT_TRUE(clean(g_aszSlotText[2])) << g_aszSlotText[2];
 }
 
 TEST_F(SavedTeamTest, NoSavesFolderMeansNotSaved)

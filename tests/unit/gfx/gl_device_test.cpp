@@ -550,6 +550,68 @@ TEST_F(GlDeviceTest, MergedSpritesAndIndexedDrawsKeepTheirOwnLayers)
         t->Release();
 }
 
+// The stream buffer goes round several times over these frames, with vertices of two widths in
+// turn (a wider one would reuse the layer slots of a narrower one's draws): every draw still
+// shows its own texture of the shared array, frame after frame.
+TEST_F(GlDeviceTest, StreamedDrawsKeepTheirLayersRoundAfterRoundOfTheStream)
+{
+    struct WideVertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour, specular;
+        float u, v;
+    };
+    static_assert(sizeof(WideVertex) == 32);
+    const DWORD kWideFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
+    SpriteStates();
+    const uint32_t kColours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    GfxTexture* tex[3];
+    for (int i = 0; i < 3; ++i)
+        tex[i] = Texture(2, 2, D3DFMT_A8R8G8B8, {kColours[i], kColours[i], kColours[i], kColours[i]});
+    // 60 draws of 100 quads a frame (about a megabyte of vertices), ten frames.
+    constexpr int kDraws = 60, kQuads = 100;
+    std::vector<ScreenVertex> narrow(kQuads * 6);
+    std::vector<WideVertex> wide(kQuads * 6);
+    for (int frame = 0; frame < 10; ++frame) {
+        if (frame > 0) {
+            ASSERT_EQ(d->BeginScene(), S_OK);
+        }
+        d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        for (int k = 0; k < kDraws; ++k) {
+            const float y = static_cast<float>(k * 8) - 0.5f;
+            for (int q = 0; q < kQuads; ++q) {
+                const float l = static_cast<float>(q * 8) - 0.5f, r = l + 4, t = y, b = y + 4;
+                const float xy[6][4] = {{l, b, 0, 1}, {l, t, 0, 0}, {r, b, 1, 1}, {r, t, 1, 0}, {r, b, 1, 1}, {l, t, 0, 0}};
+                for (int c = 0; c < 6; ++c) {
+                    narrow[q * 6 + c] = {xy[c][0], xy[c][1], 0.9f, 1, 0xFFFFFFFF, xy[c][2], xy[c][3]};
+                    wide[q * 6 + c] = {xy[c][0], xy[c][1], 0.9f, 1, 0xFFFFFFFF, 0, xy[c][2], xy[c][3]};
+                }
+            }
+            d->SetTexture(0, tex[k % 3]);
+            if (k % 2) {
+                d->SetVertexShader(kWideFvf);
+                ASSERT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kQuads * 2, wide.data(), sizeof(WideVertex)), S_OK);
+            } else {
+                d->SetVertexShader(FVF_SCREENVERTEX);
+                ASSERT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kQuads * 2, narrow.data(), sizeof(ScreenVertex)), S_OK);
+            }
+        }
+        Read();
+        for (int k = 0; k < kDraws; ++k)
+            for (int q : {0, 37, kQuads - 1}) {
+                const uint32_t c = kColours[k % 3];
+                const Rgba got = At(q * 8 + 1, k * 8 + 1);
+                ASSERT_EQ(got.r * 65536 + got.g * 256 + got.b, static_cast<int>(c & 0xFFFFFF))
+                    << "frame " << frame << ", draw " << k << ", quad " << q;
+            }
+        d->EndScene();
+        ASSERT_EQ(d->Present(), S_OK);
+    }
+    ASSERT_EQ(d->BeginScene(), S_OK);
+    d->SetTexture(0, nullptr);
+    for (GfxTexture* t : tex)
+        t->Release();
+}
+
 TEST_F(GlDeviceTest, LitMeshGetsAmbientPlusDiffuseTimesNDotL)
 {
     Camera(d);

@@ -65,12 +65,15 @@ TEST_F(Kits, TheMatchStartsInTheTeamsKits)
     EXPECT_EQ(GetMesh(m_iKeeperSlot)->m_bOwnTexture, 1) << "the goalkeepers keep goaly.tga";
 }
 
-TEST_F(Kits, CyclingWrapsRoundTheList)
+// Y and U step round the list and past the other side's kit: the teams never wear the same.
+TEST_F(Kits, CyclingWrapsRoundTheListPastTheOtherSidesKit)
 {
     struct Step { int team, step, want; };
     std::map<int, size_t> seen;
+    ASSERT_EQ(g_aiTeamKit[0], 0);
+    ASSERT_EQ(g_aiTeamKit[1], 1);
     const Step steps[] = {
-        {1, +1, 2}, {1, +1, 3}, {1, +1, 0}, {1, -1, 3}, {0, -1, 3}, {0, +1, 0}, {0, -1, 3},
+        {1, +1, 2}, {1, +1, 3}, {1, +1, 1}, {1, -1, 3}, {0, -1, 2}, {0, +1, 0}, {0, -1, 2}, {1, +1, 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.team) + " " + std::to_string(s.step));
@@ -88,7 +91,13 @@ TEST_F(Kits, CyclingWrapsRoundTheList)
         seen[s.want] = now;
         EXPECT_EQ(Texture(m_iTeamSlot[1 - s.team]), other) << "the other side keeps its kit";
         EXPECT_EQ(Texture(m_iKeeperSlot), keeper);
+        EXPECT_NE(g_aiTeamKit[0], g_aiTeamKit[1]);
     }
+    // With a single kit in the list both sides wear it.
+    g_iKitCount = 1;
+    g_aiTeamKit[0] = g_aiTeamKit[1] = 0;
+    CycleKit(1, +1);
+    EXPECT_EQ(g_aiTeamKit[1], 0);
 }
 
 // A kit index that names no kit (a save made with other kit files, a bad message) never reads
@@ -107,6 +116,7 @@ TEST_F(Kits, BadKitIndicesChangeNothing)
         EXPECT_EQ(Texture(m_iTeamSlot[1]), before[1]);
     }
     g_aiTeamKit[0] = 2147483647;
+    g_aiTeamKit[1] = 2;
     CycleKit(0, +1);
     EXPECT_EQ(g_aiTeamKit[0], 0);
     g_aiTeamKit[1] = -2147483647 - 1;

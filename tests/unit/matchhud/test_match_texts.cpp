@@ -17,8 +17,10 @@
 #include "Game/match/sim/movement.h"
 #include "Game/match/sim/match_sinks.h"
 #include "Game/match/sim/match_state.h"
+#include "Game/match/match_input.h"
 #include "Game/match/sim/referee.h"
 #include "Game/match/sim/squads.h"
+#include "Game/match/sim/substitutions.h"
 #include "Game/match/sim/turn_cycle.h"
 #include "tests/unit/matchhud/hud_fixture.h"
 
@@ -85,6 +87,32 @@ TEST_F(MatchTexts, PlayerLineGivesTheShirtNumberAndWhatHeIsDoing)
         EXPECT_EQ(Text(ITEM_PLAYER_LINE), Formatted(c.text, c.number, Name(c.player).c_str()) + tail);
     }
     g_bAimMode = 0;
+}
+
+// Bring on: the selected player's line names the man who came on, not the one who went off.
+TEST_F(MatchTexts, ThePlayerLineNamesTheSubstituteBroughtOn)
+{
+    g_iPhase = PHASE_A_PLANS;
+    g_iSelectedPlayer = 4;
+    g_iBallOwner = 0;
+    g_MatchSinks.pfnShowPhaseText();
+    const std::string off = Name(4);
+    const std::string tail = GetText(443);   // no ball
+    ASSERT_EQ(Text(ITEM_PLAYER_LINE), Formatted(438, 5, off.c_str()) + tail);
+    OnSubstitutionItem(ITEM_SUB_BUTTON_CAPTION);
+    ASSERT_TRUE(InSubstitutionMode());
+    OnSubstitutionItem(ITEM_BENCH_SUBSTITUTE);
+    EXPECT_FALSE(InSubstitutionMode());
+    const std::string on = Name(4);
+    ASSERT_NE(on, off);
+    EXPECT_EQ(Text(ITEM_PLAYER_LINE), Formatted(438, 5, on.c_str()) + tail);
+    // The other machine's substitution of one of its men leaves the line on ours.
+    const uint8_t host = g_bIsHost;
+    g_bIsHost = 1;
+    ASSERT_TRUE(ApplyReceivedSubstitution(15, NextFreeBenchSlot(TEAM_B, SQUAD_FIRST_BENCH)));
+    g_bIsHost = host;
+    EXPECT_EQ(g_iSelectedPlayer, 4);
+    EXPECT_EQ(Text(ITEM_PLAYER_LINE), Formatted(438, 5, on.c_str()) + tail);
 }
 
 TEST_F(MatchTexts, ScoreLineSwapsSidesInALeagueMatchPlayedAway)

@@ -126,6 +126,58 @@ TEST_F(MatchInput, TheScreenEdgesScrollTheView)
     EXPECT_EQ(g_vLookAt.z, still.z);
 }
 
+// The pointer leaving the window sends no more moves: the scroll stops as it goes, also while
+// the chat entry holds the keys.
+TEST_F(MatchInput, ThePointerLeavingTheWindowStopsTheEdgeScroll)
+{
+    for (uint8_t entry : {0, 1}) {
+        SCOPED_TRACE(entry);
+        OverPitchCamera();
+        MovePixel(799, 300);
+        ASSERT_EQ(g_iEdgeScroll, 6);
+        g_bTextInputActive = entry;
+        Event(WM_MOUSELEAVE);
+        g_bTextInputActive = 0;
+        EXPECT_EQ(g_iEdgeScroll, 0);
+        const D3DXVECTOR3 eye = g_vEye, look = g_vLookAt;
+        ApplyEdgeScroll();
+        EXPECT_EQ(g_vEye, eye);
+        EXPECT_EQ(g_vLookAt, look);
+    }
+}
+
+// However long the view is scrolled or panned one way, the look-at point stays within reach of
+// the pitch (the eye keeps its offset); each scroll still snaps the targets to the camera.
+TEST_F(MatchInput, ScrollingAndPanningStopAtThePitchsReach)
+{
+    struct Case { bool bKey; int dir; };
+    const Case cases[] = {{false, 8}, {false, 2}, {false, 4}, {false, 6}, {true, VK_NUMPAD8}, {true, VK_NUMPAD4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        OverPitchCamera();
+        const D3DXVECTOR3 offset = g_vEye - g_vLookAt;
+        if (!c.bKey)
+            g_iEdgeScroll = c.dir;
+        for (int frame = 0; frame < 400; ++frame) {
+            if (c.bKey)
+                Key(c.dir);
+            else
+                ApplyEdgeScroll();
+        }
+        EXPECT_GE(g_vLookAt.x, PITCH_GOAL_LINE_LOW_X - CAMERA_PITCH_MARGIN);
+        EXPECT_LE(g_vLookAt.x, PITCH_GOAL_LINE_HIGH_X + CAMERA_PITCH_MARGIN);
+        EXPECT_GE(g_vLookAt.z, PITCH_TOUCHLINE_LOW_Z - CAMERA_PITCH_MARGIN);
+        EXPECT_LE(g_vLookAt.z, PITCH_TOUCHLINE_HIGH_Z + CAMERA_PITCH_MARGIN);
+        const D3DXVECTOR3 now = g_vEye - g_vLookAt;
+        EXPECT_NEAR(now.x, offset.x, 1e-3f);
+        EXPECT_NEAR(now.y, offset.y, 1e-3f);
+        EXPECT_NEAR(now.z, offset.z, 1e-3f);
+        EXPECT_EQ(g_vLookAtTarget, g_vLookAt);
+        EXPECT_EQ(g_vEyeTarget, g_vEye);
+    }
+    g_iEdgeScroll = 0;
+}
+
 TEST_F(MatchInput, KeypadKeysMoveTheCameraAndTheTargetsStayWithIt)
 {
     struct Case { int vk; const char* what; };

@@ -193,6 +193,26 @@ TEST_F(AimTest, AnOrderedKickIsTakenBackByTheRightButtonOrAClickOnThePitch)
     EXPECT_EQ(g_iSelectedPlayer, 7);
 }
 
+// While he aims, the right button on the kicker still turns him: a facing order toward the
+// picked point, the facing drag running until the button comes up. The aim is kept.
+TEST_F(AimTest, TheRightButtonOnTheKickerGivesAFacingOrder)
+{
+    MouseAt(m_At.x + 0.2f, m_At.z);
+    Event(WM_RBUTTONDOWN);
+    EXPECT_EQ(g_aPlayer[7].m_iOrderKind, ORDER_FACING);
+    EXPECT_NEAR(g_aPlayer[7].m_vFacing.x, m_At.x + 0.2f, kPickTolerance);
+    EXPECT_NEAR(g_aPlayer[7].m_vFacing.z, m_At.z, kPickTolerance);
+    EXPECT_FLOAT_EQ(g_aPlayer[7].m_vDestination.x, m_At.x) << "he stays";
+    EXPECT_EQ(g_bFacingDrag, 1);
+    EXPECT_EQ(g_bRightFacingDrag, 1);
+    EXPECT_EQ(g_bAimMode, 1);
+    Event(WM_RBUTTONUP);
+    EXPECT_EQ(g_bFacingDrag, 0);
+    EXPECT_EQ(g_bRightFacingDrag, 0);
+    EXPECT_EQ(g_aPlayer[7].m_iOrderKind, ORDER_FACING);
+    EXPECT_EQ(g_bKickOrdered, 0);
+}
+
 TEST_F(AimTest, TheAccuracyRollOfAnOrderedKickLeavesTheSharedTableAlone)
 {
     LeftDownAt(m_At.x + 12.0f, m_At.z);

@@ -468,6 +468,30 @@ TEST_F(AiTest, TurnByCodeAndSideSteps)
     EXPECT_FLOAT_EQ(Dest(14).z, 30.0f);
 }
 
+// Both machines of a network match plan the same side steps only when the turn is computed with
+// the game's own sine and cosine (C libraries differ in the last bit): over a sweep of headings
+// the step lands exactly where those put it.
+TEST_F(AiTest, SideStepsTurnWithTheGamesOwnTrigonometry)
+{
+    PutPlayer(3, 52, 30);
+    for (int k = 0; k < 256; ++k) {
+        const float h = 0.0247f * k;
+        PutPlayer(14, 50, 30, h);
+        g_aPlayer[14].m_vDestination = D3DXVECTOR3(60, 0, 33);
+        g_aPlayer[14].m_iContactFrames = 3;
+        g_aPlayer[14].m_iSideStepCode = 1 + k % 11;
+        D3DXVECTOR3 v(10, 0, 3);
+        D3DXVec3Normalize(&v, &v);
+        v = v * 5.0f;
+        float sn = 0.0f, c = 0.0f;
+        KSinCos(TurnByCode(h, g_aPlayer[14].m_iSideStepCode), &sn, &c);
+        const float x = 50.0f + (v.x * c + v.z * sn), z = 30.0f + (-v.x * sn + v.z * c);
+        PlanSideSteps(AiSideOf(TEAM_B));
+        EXPECT_EQ(Dest(14).x, x) << "heading " << h;
+        EXPECT_EQ(Dest(14).z, z) << "heading " << h;
+    }
+}
+
 TEST_F(AiTest, PrepareJumpsAndLanding)
 {
     BAttacksLow(true);
@@ -507,7 +531,9 @@ TEST_F(AiTest, RestartWaitsAndTakers)
         {STATE_THROW_IN, 18, 2, ANIM_THROW_IN},
         {STATE_GOAL_KICK, 11, 3, ANIM_PASS},
         {STATE_OFFSIDE, 18, 3, ANIM_PASS},
-        {STATE_OPEN_PLAY, 11, 2, ANIM_PASS},   // the goalkeeper in open play
+        // The goalkeeper in open play, an opponent 10 m ahead: his wait counts in his own rule
+        // and again in the open-play wait, so the second turn takes him past two.
+        {STATE_OPEN_PLAY, 11, 1, ANIM_PASS},
     };
     for (const Row& r : rows) {
         g_iMatchState = r.state;
@@ -724,6 +750,86 @@ TEST_F(AiTest, PassTargetScoringAndBlockedLines)
     EXPECT_FALSE(IsPassLineBlocked(16, 15, 1));
 }
 
+// The position that froze a match: the carrier and a team-mate 0.7 m apart by the ball, the mate
+// hemmed in by three opponents just out of the carrier's 5 m, the rest of the side crowded far
+// up the pitch. The carrier's own entry scores best (-18: not ahead, one opponent near, three
+// within 10 m) and every line of the first five is blocked: the mate stands on the carrier's and
+// the others' lines, an opponent on the mate's. He played it to his own feet every turn; the
+// pass goes to the best of the others, the mate.
+TEST_F(AiTest, AllLinesBlockedNeverPassesToHimself)
+{
+    BAttacksLow(true);
+    PutBall(60, BALL_REST_HEIGHT, 42);
+    PutPlayer(21, 59.7f, 42);
+    Own(21);
+    PutPlayer(20, 60.4f, 42);
+    PutPlayer(0, 61.5f, 42);   // on the mate's line
+    PutPlayer(1, 65.2f, 42);
+    PutPlayer(2, 65.0f, 43.3f);
+    PutPlayer(3, 65.0f, 40.7f);
+    for (int p = 11; p < 20; ++p) PutPlayer(p, 28.0f + 0.5f * (p - 11), 42);
+    for (int p = 4; p < 11; ++p) PutPlayer(p, 30.0f, 41.0f + (p - 4) / 3.0f);
+    g_traces.clear();
+    ChoosePassTarget(21);
+    ASSERT_EQ(g_aPassCandidate[0].m_iPlayer, 21) << "his own entry scores best";
+    EXPECT_EQ(g_aPassCandidate[0].m_iScore, -18);
+    EXPECT_EQ(g_aPassCandidate[1].m_iPlayer, 20);
+    for (int r = 0; r < 5; ++r)
+        EXPECT_TRUE(IsPassLineBlocked(21, g_aPassCandidate[r].m_iPlayer, 1)) << "rank " << r;
+    EXPECT_EQ(CountTrace(Trace(508)), 4) << "his own entry is passed over, not blocked";
+    EXPECT_EQ(g_bKickOrdered, 1);
+    EXPECT_FLOAT_EQ(g_Ball.m_vAim.x, 60.4f) << "to the mate, not to his own feet at 59.7";
+    EXPECT_FLOAT_EQ(g_Ball.m_vAim.z, 42.0f);
+}
+
+// The position that froze a match: a defender with the ball in his own half, nobody of team A
+// ahead, dribbles toward the attacked goal; a tired team-mate stands 0.82 m in his way (just out
+// of touch) and an opponent as close behind him. Every turn the dribble ran him into the mate,
+// the contact stopped him on his own spot, and the side step was never planned for him (his
+// dribble is ordered after the side steps, from the spot the contact left him on). Whatever his
+// side-step count, a carrier stopped by a contact goes round the body and is on his way with the
+// ball within two of his side's turns.
+TEST_F(AiTest, CarrierStoppedByATeamMateGoesRoundHim)
+{
+    BAttacksLow(true);
+    for (int code = 0; code <= 12; ++code) {
+        ClearPitch();
+        for (int p = 11; p < 22; ++p) g_aPlayer[p].m_fStamina = 100.0f;
+        PutPlayer(15, 71.69f, 51.77f, K_HALF_PI);   // facing low x, the way he dribbles
+        PutBall(71.69f, BALL_REST_HEIGHT, 51.77f);
+        Own(15);
+        g_iLastTouch = 16;
+        g_aPlayer[15].m_iRole = ROLE_DEFENDER;
+        g_aPlayer[15].m_iWaitTurns = 0;
+        g_aPlayer[15].m_iContactFrames = 3;
+        g_aPlayer[15].m_iSideStepCode = code;
+        PutPlayer(19, 71.11f, 52.35f);   // the mate: tired, central, so he stays where he is
+        g_aPlayer[19].m_iRole = ROLE_MIDFIELDER;
+        g_aPlayer[19].m_iWide = 0;
+        g_aPlayer[19].m_afAttribute[ATTR_FITNESS] = 50.0f;
+        g_aPlayer[19].m_fStamina = 20.0f;
+        PutPlayer(8, 72.06f, 52.50f);    // team A, behind him
+        // Two of his side's turns (team A stands meanwhile).
+        for (int turn = 0; turn < 2; ++turn) {
+            g_iPhase = PHASE_B_PLANS;
+            PlanComputerTurn();
+            ASSERT_EQ(g_bKickOrdered, 0) << "he dribbles";
+            EXPECT_TRUE(SimNear3(Dest(19), PlayerPos(19))) << "the mate stays";
+            g_iPhase = PHASE_B_MOVES;
+            g_fMatchFrameTime = 1.0f / 30.0f;
+            for (int f = 0; f < 30; ++f) {
+                g_fPhaseTimer = 0.0f;
+                MovePlayers(true);
+            }
+        }
+        ASSERT_EQ(g_iBallOwner, 16) << "code " << code;
+        const D3DXVECTOR3 spot(71.69f, 0, 51.77f);
+        EXPECT_GT(PointDistanceXZ(PlayerPos(15), spot), 1.0f) << "code " << code;
+        EXPECT_GT(PointDistanceXZ(BallPos(), spot), 1.0f) << "code " << code;
+        EXPECT_LT(PlayerPos(15).x, spot.x - 0.5f) << "on his way, code " << code;
+    }
+}
+
 TEST_F(AiTest, PassAimsAndLobs)
 {
     BAttacksLow(true);
@@ -882,6 +988,45 @@ TEST(ComputerMatch, BothSidesPlayToFullTimeTheSameTwice)
     }
     EXPECT_GT(shots, 0);
     EXPECT_GT(passes, 0);
+}
+
+// The computer never sits on the ball: over whole matches it plans for both sides, no owner is
+// found with the ball within a metre of where he had it for more than a few of his side's turns
+// running (a free kick's wait of five turns, then a short pass, is the longest hold). Each side's
+// turn is looked at when its movement phase begins, its orders given. Fifty seeds, none left out.
+TEST(ComputerMatch, NoSideKeepsTheBallInOnePlace)
+{
+    for (uint32_t seed = 0; seed < 50; ++seed) {
+        headless::SetUpMatch(seed, 45, headless::Planner::Computer);
+        int turn = 0, lastPhase = -1, holder = -1, held = 0, longest = 0, since = 0, longestSince = 0;
+        D3DXVECTOR3 spot(0, 0, 0);
+        for (int n = 0; n < 400000 && g_bMatchRunning; ++n) {
+            headless::Step(&turn);
+            if (g_iPhase == lastPhase)
+                continue;
+            lastPhase = g_iPhase;
+            const int owner = g_iBallOwner - 1;
+            if (!IsPlayer(owner)) {
+                holder = -1;
+                continue;
+            }
+            if (g_iPhase != (owner < TEAM_SIZE ? PHASE_A_MOVES : PHASE_B_MOVES))
+                continue;
+            if (owner == holder && PointDistanceXZ(BallPos(), spot) < 1.0f) {
+                if (++held > longest) {
+                    longest = held;
+                    longestSince = since;
+                }
+            } else {
+                holder = owner;
+                spot = BallPos();
+                held = 0;
+                since = turn;
+            }
+        }
+        EXPECT_EQ(headless::g_Count.screen, SCREEN_FRIENDLY_RESULT) << seed;
+        EXPECT_LE(longest, 8) << "seed " << seed << ": held on one spot from turn " << longestSince;
+    }
 }
 
 TEST(ComputerMatch, ScriptedOrdersStillPlayToFullTime)

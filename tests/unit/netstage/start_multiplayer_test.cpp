@@ -222,4 +222,5 @@ TEST_F(SessionStart, ALostConnectionInTheStageSaysSo)
     const auto boxes = ErrorBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("Calling: DoConnectWizard"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Error Code: 0x801580C0"), std::string::npos) << "the connection is lost";
 }

@@ -1,5 +1,8 @@
 // The framework's Direct3D conveniences against values worked out by hand.
 #include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <vector>
 
 #include "engine/d3d_helpers.h"
 #include "engine/sprite_device.h"
@@ -113,6 +116,101 @@ TEST(D3dHelpers, CubeMapViews)
 }
 
 class ColourKeyTest : public SceneTest {};
+
+namespace {
+// A top-down 32-bit TGA of w x h RGBA pixels, written into the test's own folder.
+void WriteTga(const char* name, int w, int h, std::initializer_list<int> rgba)
+{
+    std::vector<uint8_t> f(18, 0);
+    f[2] = 2;
+    f[12] = static_cast<uint8_t>(w);
+    f[14] = static_cast<uint8_t>(h);
+    f[16] = 32;
+    f[17] = 0x28;   // top row first, 8 alpha bits
+    std::vector<int> px(rgba);
+    for (size_t i = 0; i + 3 < px.size(); i += 4)
+        for (int c : {px[i + 2], px[i + 1], px[i], px[i + 3]}) f.push_back(static_cast<uint8_t>(c));
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+}
+}  // namespace
+
+// A texture from the media folder has the whole mip chain, each level the triangle filter's
+// average of the one above, in the format asked for (or A8R8G8B8 for one the device lacks).
+TEST_F(ColourKeyTest, TextureFromMediaHasEveryLevelInTheGivenFormat)
+{
+    WriteTga("pic.tga", 4, 2,
+             {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255,
+              0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255});
+    const struct {
+        int32_t asked, made;
+        int alpha;   // of the last level: the average 223 as the format keeps it
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, 223}, {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, 255},
+        {D3DFMT_R5G6B5, D3DFMT_R5G6B5, 255},     {D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4, 221},
+        {D3DFMT_A1R5G5B5, D3DFMT_A1R5G5B5, 255}, {D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, 255},
+        {0, D3DFMT_A8R8G8B8, 223},               {0x31545844 /* DXT1 */, D3DFMT_A8R8G8B8, 223},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        GfxTexture* t = nullptr;
+        ASSERT_EQ(CreateTextureFromMedia(m_pDevice, "pic.tga", &t, c.asked), S_OK);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->m_iFormat, c.made);
+        ASSERT_EQ(t->GetLevelCount(), 3u) << "4 x 2, 2 x 1, 1 x 1";
+        D3DSURFACE_DESC d{};
+        ASSERT_EQ(t->GetLevelDesc(1, &d), S_OK);
+        EXPECT_EQ(d.Width, 2u);
+        EXPECT_EQ(d.Height, 1u);
+        if (c.made == D3DFMT_A8R8G8B8) {
+            EXPECT_EQ(t->ReadTexel(0, 2, 1), 0x00000000u) << "level 0 as the picture";
+            EXPECT_EQ(t->ReadTexel(0, 1, 0), 0xFF00FF00u);
+            EXPECT_EQ(t->ReadTexel(1, 0, 0), 0xFF808040u) << "the average of the 2 x 2 block";
+            EXPECT_EQ(t->ReadTexel(1, 1, 0), 0xBF8080BFu);
+        }
+        const uint32_t last = t->ReadTexel(2, 0, 0);
+        EXPECT_NEAR(static_cast<int>(last >> 24), c.alpha, 1);
+        for (int shift : {16, 8, 0}) EXPECT_NEAR(static_cast<int>((last >> shift) & 0xFF), 128, 9) << shift;
+        t->Release();
+    }
+    GfxTexture* t = reinterpret_cast<GfxTexture*>(1);
+    EXPECT_TRUE(FAILED(CreateTextureFromMedia(m_pDevice, "missing.tga", &t, D3DFMT_A8R8G8B8)));
+    EXPECT_EQ(t, nullptr);
+    std::ofstream("junk.tga") << "not a picture";
+    EXPECT_TRUE(FAILED(CreateTextureFromMedia(m_pDevice, "junk.tga", &t, D3DFMT_A8R8G8B8)));
+    EXPECT_EQ(t, nullptr);
+}
+
+// The filters of the extended loader on a 3 x 1 row of reds 0, 90, 180: the triangle filter
+// weighs each texel by the part of it a new texel covers; point takes the nearest; none copies
+// one to one and leaves the rest clear; the colour key clears its texel before any filter.
+TEST_F(ColourKeyTest, ExtendedLoaderFilters)
+{
+    WriteTga("row.tga", 3, 1, {0, 0, 0, 255, 90, 0, 0, 255, 180, 0, 0, 255});
+    const struct {
+        UINT width;
+        DWORD filter, key;
+        std::vector<uint32_t> texels;
+    } cases[] = {
+        {2, KFILTER_TRIANGLE, 0, {0xFF1E0000u, 0xFF960000u}},   // (2 x 0 + 90) / 3, (90 + 2 x 180) / 3
+        {2, KFILTER_TRIANGLE | KFILTER_MIRROR, 0, {0xFF1E0000u, 0xFF960000u}},
+        {6, KFILTER_TRIANGLE, 0, {0xFF000000u, 0xFF000000u, 0xFF5A0000u, 0xFF5A0000u, 0xFFB40000u, 0xFFB40000u}},
+        {2, KFILTER_POINT, 0, {0xFF000000u, 0xFF5A0000u}},
+        {4, KFILTER_NONE, 0, {0xFF000000u, 0xFF5A0000u, 0xFFB40000u, 0x00000000u}},
+        {3, KFILTER_TRIANGLE, 0xFF5A0000u, {0xFF000000u, 0x00000000u, 0xFFB40000u}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " wide, filter " << c.filter);
+        GfxTexture* t = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileExA(m_pDevice, "row.tga", c.width, 1, 1, D3DFMT_A8R8G8B8, c.filter, c.filter,
+                                               c.key, &t),
+                  S_OK);
+        ASSERT_EQ(t->m_uWidth, c.width);
+        EXPECT_EQ(t->GetLevelCount(), 1u);
+        for (UINT x = 0; x < c.width; ++x) EXPECT_EQ(t->ReadTexel(0, x, 0), c.texels[x]) << "texel " << x;
+        t->Release();
+    }
+}
 
 // The A1R5G5B5 key from (255, 0, 255) carries the alpha bit: 0xFC1F goes, 0x7C1F stays.
 TEST_F(ColourKeyTest, KeysInEachFormat)

@@ -149,6 +149,9 @@ TEST_F(MeshFrameTest, BrokenFilesAreRefusedAndLeaveTheRootAsItWas)
         good.substr(0, good.size() / 2),                                     // cut short
         "xof 0302bin 0032",                                                  // binary
         "xof 0302txt 0032\nFrame a { FrameTransformMatrix { 1,0,0;; } }\n",  // a short matrix
+        // An infinite entry, refused as the mesh reader refuses it.
+        "xof 0302txt 0032\nFrame a { FrameTransformMatrix { 1e39,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } }\n",
+        "xof 0302txt 0032\nFrame a { Header { 1; 0; -1e40; } }\n",
         "xof 0302txt 0032\nFrame a { Mesh m { 3; 0;0;0;;; } }\n",            // a broken mesh
         "xof 0302txt 0032\nFrame a { Mesh m { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }"
         " Mesh n { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n",          // two meshes in one frame

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -98,6 +99,46 @@ TEST(VertexShader, EveryInstructionOnTheCpu)
     EXPECT_EQ(out.oT[0][0], FLT_MAX);
     EXPECT_EQ(out.oT[1][0], FLT_MAX);
     EXPECT_EQ(out.oD[0][3], 0.0f);   // colours clamp to 0..1
+}
+
+// a0.x loaded from values no int holds (rcp/rsq of 0, NaN, infinities, huge numbers): NaN gives
+// 0, the rest stop at the constant file's size, so a relative read lands in the file or reads
+// zero with the program reported out of range.
+TEST(VertexShader, AddressRegisterFromSpecialValues)
+{
+    Regs r;
+    const float c1[4] = {1, 2, 3, 4}, c2[4] = {5, 6, 7, 8};
+    std::memcpy(r.c[1], c1, sizeof c1);
+    std::memcpy(r.c[2], c2, sizeof c2);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float c4[4] = {0.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf};
+    const float c5[4] = {-1.0f, -0.5f, 1e9f, -1e9f};
+    std::memcpy(r.c[4], c4, sizeof c4);
+    std::memcpy(r.c[5], c5, sizeof c5);
+    struct Case {
+        const char* load;   // sets a0.x; then oT0 = c[a0.x + 2]
+        bool inRange;
+        float expect;       // oT0.x
+    } cases[] = {
+        {"rcp r1, c4.x\nmov a0.x, r1.x", false, 0},    // the largest float
+        {"rsq r1, c4.x\nmov a0.x, -r1.x", false, 0},   // its negative
+        {"mov a0.x, c4.y", true, 5},                   // NaN: 0
+        {"mov a0.x, c4.z", false, 0},
+        {"mov a0.x, c4.w", false, 0},
+        {"mov a0.x, c5.z", false, 0},
+        {"mov a0.x, c5.w", false, 0},
+        {"mov a0.x, c5.x", true, 1},
+        {"mov a0.x, c5.y", true, 1},                   // floored
+    };
+    for (const Case& c : cases) {
+        VsProgram p = Build(std::string("vs.1.1\n") + c.load + "\nmov oT0, c[a0.x + 2]\n");
+        VsOutputs out;
+        EXPECT_EQ(VsExecute(p, r.v, r.c, &out), c.inRange) << c.load;
+        EXPECT_EQ(out.oT[0][0], c.expect) << c.load;
+        std::string glsl, err;
+        ASSERT_TRUE(VsProgramToGlsl(p, &glsl, &err)) << c.load;
+        EXPECT_EQ(glsl.find("int(floor"), std::string::npos) << "unguarded conversion\n" << glsl;
+    }
 }
 
 TEST(VertexShader, AssemblerRulesAndErrors)

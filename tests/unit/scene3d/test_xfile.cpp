@@ -82,6 +82,21 @@ TEST(XFile, BrokenFilesAreRefused)
         "xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 4;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
     };
     for (const char* b : bad) EXPECT_FALSE(Parse(b, &d)) << b;
+    // Numbers that are fine alone but whose transform leaves no finite vertex: a w column of
+    // zeros (the transform divides by w), a scale that overflows, an infinite matrix entry.
+    const char* notFinite[] = {
+        "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,0",
+        "3e38,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1",
+        "1,0,0,0, 0,1,0,0, 0,0,1,0, 1e39,0,0,1",
+    };
+    for (const char* m : notFinite) {
+        std::string f = std::string("xof 0302txt 0032\nFrame a { FrameTransformMatrix { ") + m +
+                        ";; } Mesh { 3; 0;0;0;, 10;0;0;, 0;1;0;; 1; 3;0,1,2;; } }";
+        std::string err;
+        EXPECT_FALSE(XFileParse(reinterpret_cast<const uint8_t*>(f.data()), f.size(), &d, &err)) << f;
+        EXPECT_FALSE(err.empty());
+        EXPECT_TRUE(d.vertices.empty()) << f;
+    }
     std::string deep = "xof 0302txt 0032\n";
     for (int i = 0; i < 100; ++i) deep += "Frame {";
     EXPECT_FALSE(Parse(deep, &d));

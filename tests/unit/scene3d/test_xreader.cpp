@@ -155,6 +155,9 @@ TEST_F(XReaderTest, MissingPiecesFailWithTheirLine)
         {"xof 0302txt 0032\nHeader { 1; 0; 1; }\n", "Failed to find Mesh in"},
         {Replace(kCanonical, "MeshTextureCoords", "MeshTextureCoordz"), "Failed to find Coords in"},
         {Replace(kCanonical, "MeshNormals {", "MeshNormals{"), "Failed to find normals in"},
+        {Replace(kCanonical, " -1.000000;2.000000;", " -1.000000;2e39;"), "Number out of range in"},
+        {Replace(kCanonical, "  1.000000;0.000000;,", "  1e39;0.000000;,"), "Number out of range in"},
+        {Replace(kCanonical, "0.000000;0.000000;-1.000000;;", "0.000000;-1e40;-1.000000;;"), "Number out of range in"},
     };
     for (const Case& c : cases) {
         s_lines.clear();
@@ -182,7 +185,7 @@ TEST_F(XReaderTest, BadIndicesAndHugeCountsAreRefused)
     }
 }
 
-TEST_F(XReaderTest, CountQuirksAsSpecified)
+TEST_F(XReaderTest, CountQuirksReadSafely)
 {
     // The vertex count is found by skipping to a digit, so a minus sign is passed over; the
     // normal count is kept modulo 65536. Both read safely.

@@ -168,6 +168,7 @@ TEST_F(Messages, WindowEvents)
         {SDL_WINDOWEVENT_FOCUS_LOST, WM_ACTIVATE, WA_INACTIVE},
         {SDL_WINDOWEVENT_EXPOSED, WM_PAINT, 0},
         {SDL_WINDOWEVENT_CLOSE, WM_CLOSE, 0},
+        {SDL_WINDOWEVENT_LEAVE, WM_MOUSELEAVE, 0},
     };
     for (const Case& c : cases) {
         SDL_Event ev;

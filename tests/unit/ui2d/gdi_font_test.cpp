@@ -3,6 +3,7 @@
 // glyph counts and flushes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/gdi_font.h"
@@ -147,4 +148,30 @@ TEST_F(GdiFontTest, ExtentAndDrawing)
     m_pDevice->EndScene();
     f.Invalidate();
     EXPECT_EQ(f.m_pVB, nullptr);
+}
+
+// Viewport units run like clip space: x -1 to 1 left to right, y 1 at the top to -1 at the
+// bottom; a glyph's top-left corner is the pen, less the half texel that maps texels to pixels.
+TEST_F(GdiFontTest, ScaledTextStartsWhereTheViewportUnitsSay)
+{
+    CGdiFont f("Arial", 12, 0);
+    ASSERT_EQ(f.Create(Make()), S_OK);   // an 800 x 600 viewport
+    ASSERT_EQ(f.Restore(), S_OK);
+    const struct {
+        float x, y;
+        float px, py;   // the pen on the screen
+    } cases[] = {{-1, 1, 0, 0}, {-0.5f, 0.5f, 200, 150}, {0, 0, 400, 300}, {0.5f, -0.5f, 600, 450}, {0, -1, 400, 600}};
+    m_pDevice->BeginScene();
+    for (const auto& c : cases) {
+        ASSERT_EQ(f.DrawTextScaled(c.x, c.y, 0.5f, 0.05f, 0.05f, 0xFFFFFFFF, "A"), S_OK);
+        BYTE* bytes = nullptr;
+        ASSERT_EQ(f.m_pVB->Lock(0, 0, &bytes, 0), S_OK);
+        ScreenVertex corner;   // the second corner of the first triangle: top left
+        std::memcpy(&corner, bytes + sizeof(ScreenVertex), sizeof corner);
+        f.m_pVB->Unlock();
+        EXPECT_FLOAT_EQ(corner.x, c.px - 0.5f) << c.x << ", " << c.y;
+        EXPECT_FLOAT_EQ(corner.y, c.py - 0.5f) << c.x << ", " << c.y;
+        EXPECT_FLOAT_EQ(corner.z, 0.5f);
+    }
+    m_pDevice->EndScene();
 }

@@ -106,6 +106,26 @@ TEST_F(ItemsTest, AlignmentAndRewriting)
     EXPECT_EQ(S(32)->m_bShadowed, 1) << "a plain label becomes shadowed";
 }
 
+TEST_F(ItemsTest, ALimitedHitBoxKeepsItsWidthThroughTextsHoverAndMoves)
+{
+    UseGreenText();
+    SetLabel(33, 200, 100, 2, "10", 0);   // the 0 six pixels on, its 24-pixel cell to 230
+    EXPECT_EQ(S(33)->m_rcBounds.right, 230);
+    LimitHitBoxWidth(33, 29);
+    EXPECT_EQ(S(33)->m_rcBounds.left, 200);
+    EXPECT_EQ(S(33)->m_rcBounds.right, 229);
+    SetLabelText(33, "15");
+    EXPECT_EQ(S(33)->m_rcBounds.right, 229) << "a new text";
+    HoverOn(33);
+    EXPECT_EQ(S(33)->m_rcBounds.right, 229) << "the hover colours";
+    MoveSprite(33, 300, 100);
+    EXPECT_EQ(S(33)->m_rcBounds.right, 329) << "the width goes with the label";
+    SetLabelText(33, "5");
+    EXPECT_EQ(S(33)->m_rcBounds.right, 324) << "a narrower box stays as it is";
+    SetLabel(33, 200, 100, 2, "10", 0);
+    EXPECT_EQ(S(33)->m_rcBounds.right, 230) << "a new label is not limited";
+}
+
 TEST_F(ItemsTest, ShowHideAndClickableFlags)
 {
     UseWhiteText();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/picture_texture.h"
 #include "platform/d3dx/d3dx_texture.h"
@@ -253,9 +254,16 @@ TEST_F(PictureTest, JpegColourAndGreyDecodeToBgrThen565)
     EXPECT_FALSE(DecodeJpegBGRMemory(cut.data(), cut.size(), &bgr, &w, &h));
 }
 
-// A 16x16 colour picture through the library's own encoder with the given luma sampling
-// factors (4 x 2 is 4:1:0, which the simpler encoder cannot write).
-std::vector<uint8_t> EncodeJpegSampled(int hs, int vs)
+// How a 16x16 picture of one colour goes through the library's own encoder.
+struct LibraryEncoding {
+    int hs = 2, vs = 2;                  // luma sampling factors (4 x 2 is 4:1:0)
+    J_COLOR_SPACE in = JCS_RGB;          // with three or four samples of pixel
+    J_COLOR_SPACE stored = JCS_UNKNOWN;  // the file's colour space; unknown: the library's choice
+    bool adobe = true;                   // whether an Adobe marker is written where the library would
+    std::vector<uint8_t> pixel = {200, 40, 40};
+};
+
+std::vector<uint8_t> EncodeWithLibrary(const LibraryEncoding& e)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -266,18 +274,20 @@ std::vector<uint8_t> EncodeJpegSampled(int hs, int vs)
     jpeg_mem_dest(&c, &buf, &size);
     c.image_width = 16;
     c.image_height = 16;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.input_components = static_cast<int>(e.pixel.size());
+    c.in_color_space = e.in;
     jpeg_set_defaults(&c);
-    c.comp_info[0].h_samp_factor = hs;
-    c.comp_info[0].v_samp_factor = vs;
+    if (e.stored != JCS_UNKNOWN)
+        jpeg_set_colorspace(&c, e.stored);
+    if (!e.adobe)
+        c.write_Adobe_marker = FALSE;
+    c.comp_info[0].h_samp_factor = e.hs;
+    c.comp_info[0].v_samp_factor = e.vs;
+    jpeg_set_quality(&c, 98, TRUE);
     jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(16 * 3);
-    for (int i = 0; i < 16; ++i) {
-        row[i * 3] = 200;
-        row[i * 3 + 1] = 40;
-        row[i * 3 + 2] = 40;
-    }
+    std::vector<uint8_t> row;
+    for (int i = 0; i < 16; ++i)
+        row.insert(row.end(), e.pixel.begin(), e.pixel.end());
     while (c.next_scanline < c.image_height) {
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
@@ -287,6 +297,14 @@ std::vector<uint8_t> EncodeJpegSampled(int hs, int vs)
     jpeg_destroy_compress(&c);
     free(buf);
     return out;
+}
+
+std::vector<uint8_t> EncodeJpegSampled(int hs, int vs)
+{
+    LibraryEncoding e;
+    e.hs = hs;
+    e.vs = vs;
+    return EncodeWithLibrary(e);
 }
 
 size_t FindMarker(const std::vector<uint8_t>& f, uint8_t code)
@@ -325,6 +343,89 @@ TEST(Jpeg, WarningsAndFourOneZeroDecodeRealErrorsDoNot)
     EXPECT_FALSE(DecodeJpegBGRMemory(precision.data(), precision.size(), &bgr, &w, &h));
     std::vector<uint8_t> noScan(good.begin(), good.begin() + static_cast<long>(FindMarker(good, 0xDA)));
     EXPECT_FALSE(DecodeJpegBGRMemory(noScan.data(), noScan.size(), &bgr, &w, &h)) << "no image at all";
+}
+
+// The general decoder finds the frame size as the library finds its markers, so it takes what
+// the library takes: stray bytes and fill bytes before a marker, stuffed 0xFF 0x00 pairs,
+// restart markers and segments claiming a length below two between the headers.
+TEST(JpegPicture, MarkersAreFoundAsTheLibraryFindsThem)
+{
+    const std::vector<uint8_t> good = EncodeJpegSampled(2, 2);
+    const size_t sof = FindMarker(good, 0xC0);
+    ASSERT_GT(sof, 0u);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> before;   // inserted before the frame header's marker
+        bool taken;
+    } cases[] = {
+        {"nothing", {}, true},
+        {"stray bytes", {0x12, 0x34, 0x56}, true},
+        {"fill bytes", {0xFF, 0xFF, 0xFF}, true},
+        {"stray bytes then fill", {0x00, 0x07, 0xFF, 0xFF}, true},
+        {"stuffed pair", {0xFF, 0x00}, true},
+        {"restart marker", {0xFF, 0xD0}, true},
+        {"a segment whose length is below two", {0xFF, 0xE1, 0x00, 0x01}, true},
+        {"one whose length is zero, then stray bytes", {0xFF, 0xFE, 0x00, 0x00, 0x42}, true},
+        {"second image start", {0xFF, 0xD8}, false},
+        {"end of image", {0xFF, 0xD9}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> f = good;
+        f.insert(f.begin() + static_cast<long>(sof), c.before.begin(), c.before.end());
+        D3DXImage img;
+        ASSERT_EQ(D3DXDecodeImage(f.data(), f.size(), &img), c.taken) << c.what;
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(img.iWidth, 16) << c.what;
+        EXPECT_EQ(img.iHeight, 16) << c.what;
+        EXPECT_NEAR(img.Pixels()[0], 200, 8) << c.what;
+        EXPECT_EQ(img.Pixels()[3], 0xFF) << c.what;
+    }
+}
+
+// Four-channel JPEGs come out of the general decoder as RGB: ink taken away from white, the
+// samples inverted when the file has an Adobe marker (as the programs that write such files
+// store them). The game's own loader keeps refusing them, and falls back on this decoder.
+TEST(JpegPicture, FourChannelPicturesComeOutAsRgb)
+{
+    const struct {
+        const char* what;
+        J_COLOR_SPACE stored;
+        bool adobe;
+        std::vector<uint8_t> cmyk;
+    } cases[] = {
+        {"Adobe CMYK (inverted)", JCS_CMYK, true, {255, 128, 0, 255}},
+        {"Adobe YCCK (inverted)", JCS_YCCK, true, {255, 128, 0, 255}},
+        {"plain CMYK", JCS_CMYK, false, {0, 127, 255, 0}},
+        {"half black, inverted", JCS_CMYK, true, {255, 255, 255, 128}},
+    };
+    const int expect[][3] = {{255, 128, 0}, {255, 128, 0}, {255, 128, 0}, {128, 128, 128}};
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        LibraryEncoding e;
+        e.in = JCS_CMYK;
+        e.stored = c.stored;
+        e.adobe = c.adobe;
+        e.hs = e.vs = 1;
+        e.pixel = c.cmyk;
+        std::vector<uint8_t> f = EncodeWithLibrary(e);
+        ASSERT_FALSE(f.empty()) << c.what;
+        D3DXImage img;
+        ASSERT_TRUE(D3DXDecodeImage(f.data(), f.size(), &img)) << c.what;
+        ASSERT_EQ(img.iWidth, 16);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(img.Pixels()[ch], expect[k][ch], 6) << c.what << " channel " << ch;
+        EXPECT_EQ(img.Pixels()[3], 0xFF);
+        std::vector<uint8_t> bgr;
+        int w = 0, h = 0;
+        EXPECT_FALSE(DecodeJpegBGRMemory(f.data(), f.size(), &bgr, &w, &h)) << "the game's record refuses " << c.what;
+        // Cut anywhere, refused or whole, never more than the file holds.
+        for (size_t n = 0; n < f.size(); n += 37) {
+            D3DXImage part;
+            if (D3DXDecodeImage(f.data(), n, &part)) {
+                EXPECT_EQ(part.Bytes(), 16u * 16u * 4u);
+            }
+        }
+    }
 }
 
 // A header claiming more than its file can hold is refused before anything is decoded: no
