@@ -747,6 +747,10 @@ void PlayTurn(Side& side, const GameState& s)
             if (g.State().Int("kicked") == 1)
                 ++side.passes;
         }
+        // No kick came of it (the mate stood under a panel): the owner clicked again ends the
+        // aim, and with it the end of the turn is offered again.
+        if (g.State().Int("aim") == 1)
+            ClickPlayer(g, owner, "the aim taken back");
     }
     g.Key(SDLK_SPACE);
     g.Settle("the turn ended");
