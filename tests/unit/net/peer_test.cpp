@@ -325,6 +325,29 @@ TEST(PeerSession, EnumerationAtATypedAddressFindsTheHost)
     EXPECT_EQ(rec2.Count(EventType::HostFound), 0u);
 }
 
+TEST(PeerSession, ASearchOfTheLocalNetworkGoesWhereTheSearchAddressSays)
+{
+    // A text that is no IPv4 address changes nothing.
+    for (const char* bad : {"", "nonsense", "127.255.255", "::1", "300.1.1.1"})
+        EXPECT_FALSE(SetLocalSearchAddress(bad)) << bad;
+    // The loopback network's broadcast: the search stays on this machine and finds the host.
+    // (The host listens on every interface, as the game's does: one bound to 127.0.0.1 alone
+    // takes no broadcast.)
+    ASSERT_TRUE(SetLocalSearchAddress("127.255.255.255"));
+    Recorder hostRec;
+    Peer host(Config(), hostRec.MakeHandler());
+    ASSERT_EQ(host.Host("Kestrane", "Hoster", 2, "", 0, 0), NET_OK);
+    Recorder rec;
+    Peer finder(Config(), rec.MakeHandler());
+    ASSERT_EQ(finder.EnumHosts("", host.EnumPort(), 400ms), NET_OK);
+    ASSERT_TRUE(rec.WaitFor(EventType::EnumComplete, 1));
+    auto found = rec.Of(EventType::HostFound);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].host.desc.port, host.SessionPort());
+    EXPECT_EQ(found[0].host.address.rfind("127.", 0), 0u) << found[0].host.address;
+    ASSERT_TRUE(SetLocalSearchAddress("255.255.255.255"));
+}
+
 TEST(PeerSession, CancelledEnumerationEndsAtOnce)
 {
     Recorder rec;
