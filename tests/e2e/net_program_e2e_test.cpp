@@ -788,7 +788,11 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
                 continue;
             const std::string turn = s.Str("clock") + "/" + s.Str("half") + "/" + s.Str("phase");
             if (turn == side.lastTurn) {
-                // Our end of the turn went out while the other side was busy: ask again.
+                // The turn did not end: an aim still up hides the end of the turn (the aiming
+                // player clicked again takes it back), or our end went out while the other side
+                // was busy: ask again.
+                if (s.Int("aim") == 1)
+                    ClickPlayer(g, s.Int("selected"), "the aim taken back");
                 g.Key(SDLK_SPACE);
                 g.Settle("the end of the turn asked again");
                 continue;
