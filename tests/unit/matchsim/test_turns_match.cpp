@@ -388,16 +388,16 @@ static MatchResult PlayWholeMatch(uint32_t seed, int minutes)
     return r;
 }
 
-// The computer plans both sides (seed 5 is a match with goals).
+// The computer plans both sides (seed 2 is a match with goals).
 TEST(WholeMatch, RunsToFullTimeDeterministically)
 {
-    MatchResult a = PlayWholeMatch(5, 45);
+    MatchResult a = PlayWholeMatch(2, 45);
     EXPECT_EQ(a.counters.screen, SCREEN_FRIENDLY_RESULT);
     EXPECT_EQ(g_iHalf, 3);
     EXPECT_GT(a.counters.goals, 0);
     EXPECT_GT(a.counters.throwIns + a.counters.corners + a.counters.goalKicks, 0);
     EXPECT_GT(a.counters.events[EVENT_TACKLE] + a.counters.fouls, 0);
-    MatchResult b = PlayWholeMatch(5, 45);
+    MatchResult b = PlayWholeMatch(2, 45);
     EXPECT_EQ(a.hash, b.hash);
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.score[0], b.score[0]);
