@@ -447,8 +447,10 @@ struct Machine {
                 s_pfnShowPhaseText = g_MatchSinks.pfnShowPhaseText;
                 g_MatchSinks.pfnShowPhaseText = NotePhaseAndShow;
             }
-            // One plan a turn; the end is asked again when the other machine was busy.
-            const int turn = g_iClockMinutes * 60 + g_iClockSeconds + 10000 * g_iHalf + 100000 * g_iPhase;
+            // One plan a turn; the end is asked again when the other machine was busy. Turns are
+            // told apart by the changes of phase, not the clock: the clock stands still once a
+            // restart has lasted five turns, and a taker still has to be told to take it.
+            const int turn = static_cast<int>(s_Marks.size());
             if (PlansNow() && IsPlanningPhase() && g_iMatchState != STATE_WALK_BACK && !g_bTurnSyncPending) {
                 if (planned != turn) {
                     planned = turn;

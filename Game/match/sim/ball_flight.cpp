@@ -230,6 +230,17 @@ static void EndFlightOnBall()
     g_bKickOrdered = 0;
 }
 
+void SettleBallWith(int player)
+{
+    ModelInstance* b = BallModel();
+    const D3DXVECTOR3& pos = PlayerPos(player);
+    b->m_vPos = D3DXVECTOR3(pos.x, BALL_REST_HEIGHT, pos.z);
+    g_Ball.m_vCurve = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    EndFlightOnBall();
+    MarkModelMoved(b);
+    PlaceBallMarker();
+}
+
 void UpdateBallFlight()
 {
     if ((g_iPhase != PHASE_A_MOVES && g_iPhase != PHASE_B_MOVES) || !g_bKickOrdered)
@@ -345,10 +356,7 @@ void UpdateBallFlight()
                     RedirectBall(r);
                 } else {
                     MATCH_SINK(pfnShowMatchMessage, EVENT_CONTROL, r, 0);
-                    const D3DXVECTOR3& pos = PlayerPos(r);
-                    b->m_vPos = D3DXVECTOR3(pos.x, BALL_REST_HEIGHT, pos.z);
-                    g_Ball.m_vCurve = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-                    EndFlightOnBall();
+                    SettleBallWith(r);
                 }
                 PlaySimSound(MATCH_SOUND_HEAD);
             }

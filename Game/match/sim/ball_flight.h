@@ -41,6 +41,8 @@ void MiscontrolBall();
 void ReboundBall();
 void RedirectBall(int player);
 void PutBallDown();
+// The flight ends with the ball at rest at the player's feet, no curve left (he has it).
+void SettleBallWith(int player);
 
 // The segment from `from` to `to` meets the unbounded plane through the three points.
 bool SegmentCrossesPlane(const D3DXVECTOR3& from, const D3DXVECTOR3& to, const D3DXVECTOR3* tri);

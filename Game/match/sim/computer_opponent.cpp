@@ -22,6 +22,16 @@ int32_t g_iAiNearestOwn = GOALKEEPER_B;
 int32_t g_iAiNearestBehind = PLAYER_NONE;
 float g_fOrderParam = 0.0f;
 
+void ResetComputerOpponent()
+{
+    g_iAiNearest = 0;
+    g_iAiNearestOwn = GOALKEEPER_B;
+    g_iAiNearestBehind = PLAYER_NONE;
+    g_fOrderParam = 0.0f;
+    for (PassCandidate& c : g_aPassCandidate)
+        c = PassCandidate{};
+}
+
 AiSide AiSideOf(int side)
 {
     return side == TEAM_A ? AiSide{0, TEAM_SIZE, TEAM_A} : AiSide{TEAM_SIZE, 0, TEAM_B};

@@ -53,6 +53,9 @@ extern int32_t g_iAiNearestOwn;     // nearest of the planning side
 extern int32_t g_iAiNearestBehind;  // nearest of the side on its own goal's side of the ball; 22 none
 extern float g_fOrderParam;
 
+// The working values above and the pass candidates as a fresh process has them (match set-up).
+void ResetComputerOpponent();
+
 // Team B's turn, as the turn cycle calls it against one human.
 void PlanComputerTurn();
 void PlanComputerTurnFor(const AiSide& s);

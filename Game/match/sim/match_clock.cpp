@@ -44,6 +44,7 @@ void ResetMatchClock()
     g_iClockSeconds = 0;
     g_iHalf = 1;
     g_iStoppageTurns = 0;
+    std::memset(g_szClockText, 0, sizeof(g_szClockText));
 }
 
 void AdvanceClockTurn()

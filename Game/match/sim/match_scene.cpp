@@ -13,6 +13,7 @@
 #include "engine/core/random.h"
 #include "engine/core/utils.h"
 #include "Game/match/sim/ball_flight.h"
+#include "Game/match/sim/computer_opponent.h"
 #include "Game/match/sim/match_clock.h"
 #include "Game/match/sim/match_frame.h"
 #include "Game/match/sim/match_orders.h"
@@ -79,7 +80,9 @@ static void SetFlags(int model, bool bAlpha, bool bBillboard, bool bVisible)
     }
 }
 
-// Per-match flow state a previous match may have left behind.
+// Per-match flow state a previous match may have left behind: a new match starts from the values
+// a fresh process has, so its play never depends on the match before it (and the two machines of
+// a network match, which may have played different matches before, start alike).
 static void ResetMatchFlow()
 {
     g_iMatchState = STATE_OPEN_PLAY;
@@ -92,8 +95,16 @@ static void ResetMatchFlow()
     g_iPenaltySpot = 0;
     g_iLastZone = 0;
     g_iRestartTeam = 0;
+    g_vRestartPoint = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    g_fKeepAwayRadius = 0.0f;
+    g_iKeepAwayFirst = 0;
+    g_iKeepAwayEnd = 0;
     g_bThrowIn = 0;
     g_bKickOrdered = 0;
+    g_bKickAccurate = 0;
+    g_iAimGoal = 0;
+    g_fNearestOpponentDist = SEARCH_NO_DISTANCE;
+    g_iNearestOpponent = PLAYER_NONE;
     g_bAimMode = 0;
     g_bPowerDrag = 0;
     g_bFacingDrag = 0;
@@ -108,6 +119,7 @@ static void ResetMatchFlow()
     g_aiLastSelected[0] = 9;
     g_aiLastSelected[1] = 20;
     g_fNetStepCarry = 0.0f;
+    ResetComputerOpponent();
 }
 
 void LiveSceneModels(SceneModels* pOut)
@@ -168,6 +180,8 @@ void MatchSceneInit()
         pl.m_iOrderKind = ORDER_NONE;
         pl.m_vDestination = m->m_vPos;
         pl.m_fDestHeading = m->m_vRot.y;
+        pl.m_vFacing = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        pl.m_fReserved = 0.0f;
         pl.m_fReach = PLAYER_REACH_FACTOR * m->m_vScale.x;
         pl.m_fBodyHeight = PLAYER_HEIGHT_FACTOR * m->m_vScale.x;
         if (!IsModelIndex(pl.m_iModel)) {
@@ -180,7 +194,10 @@ void MatchSceneInit()
         pl.m_iContactFrames = 0;
         pl.m_iSideStepCode = 0;
         pl.m_iWaitTurns = 0;
+        std::memset(pl.m_abReserved200, 0, sizeof(pl.m_abReserved200));
         pl.m_bReserved204 = 1;
+        std::memset(pl.m_abReserved205, 0, sizeof(pl.m_abReserved205));
+        std::memset(pl.m_abReserved212, 0, sizeof(pl.m_abReserved212));
         pl.m_bOffside = 0;
         pl.m_fStamina = 100.0f;
         pl.m_fStaminaCap = 100.0f;
@@ -226,9 +243,14 @@ void MatchSceneInit()
         b->m_bCastShadow = 1;
         b->m_bShadowDirty = 1;
         g_Ball.m_vAim = b->m_vPos;
+        g_Ball.m_vCurve = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
         g_Ball.m_vDestination = b->m_vPos;
+        g_Ball.m_vOrigin = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        g_Ball.m_vTrack = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
         g_Ball.m_fBallHeading = b->m_vRot.y;
         g_Ball.m_fPickupRadius = BALL_RADIUS_FACTOR * b->m_vScale.x;
+        g_Ball.m_iDragStartX = g_Ball.m_iDragStartY = 0;
+        g_Ball.m_iDragEndX = g_Ball.m_iDragEndY = 0;
         g_Ball.m_iMarkerModel = CreateModelInstance(MESH_ARROW_DOWN, "textures\\markeru.tga", PITCH_CENTRE_X,
                                                     b->m_vPos.y + 2.5f, PITCH_CENTRE_Z, 0.0f, 0.0f, 0.0f, 0.5f);
         SetFlags(g_Ball.m_iMarkerModel, false, true, true);

@@ -418,10 +418,16 @@ void CountContacts()
 
 static void GainBall(int player)
 {
+    // A flying ball taken by anyone but the one it is leaving stops with him. Flying on, it would
+    // leave him as if he had kicked it, and the ball's own search, which passes over the last to
+    // touch it, would give it to whoever stood beside him: a short pass went back to the passer.
+    const bool bStopsFlight = g_bKickOrdered && g_iBallOwner == 0 && player + 1 != g_iLastTouch;
     g_iBallOwner = player + 1;
     g_iSetPieceTaker = 0;
     g_iPossession = PossessionOf(player);
     g_iLastTouch = g_iBallOwner;
+    if (bStopsFlight)
+        SettleBallWith(player);
 }
 
 // TakeLooseBall inside the frame's own steps, where it is asked for every player standing at

@@ -23,6 +23,7 @@
 #include "engine/core/texts.h"
 #include "Game/match/sim/ball_flight.h"
 #include "Game/match/sim/ball_zones.h"
+#include "Game/match/sim/computer_carrier.h"
 #include "Game/match/sim/computer_opponent.h"
 #include "Game/match/sim/match_clock.h"
 #include "Game/match/sim/match_frame.h"
@@ -35,6 +36,7 @@
 #include "Game/match/sim/movement.h"
 #include "Game/match/sim/referee.h"
 #include "Game/match/sim/squads.h"
+#include "Game/match/sim/substitutions.h"
 #include "Game/match/sim/turn_cycle.h"
 
 namespace headless {
@@ -404,6 +406,51 @@ inline uint64_t HashMatch()
     int32_t g[] = {g_iMatchState, g_iPhase, g_aiScore[0], g_aiScore[1], g_iClockMinutes, g_iClockSeconds,
                    g_iHalf, g_iBallOwner, g_iPossession, g_iLastKicker};
     mix(g, sizeof(g));
+    return h;
+}
+
+// Everything a frame of the match leaves for the next: the records through their serializers,
+// the squads, the players' and ball's models (body and animation state), every flow global of
+// the match, the computer's working values and the random generator. A match set up in a process
+// that has played others must give the same values, frame by frame, as in a fresh one.
+inline uint64_t HashFrameState()
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) {
+        const uint8_t* b = (const uint8_t*)p;
+        for (size_t i = 0; i < n; ++i) { h ^= b[i]; h *= 1099511628211ull; }
+    };
+    auto mixv = [&](const auto&... v) { (mix(&v, sizeof(v)), ...); };
+    uint8_t players[MATCH_PLAYERS_BYTES];
+    WriteAllMatchPlayers(players);
+    mix(players, sizeof(players));
+    uint8_t ball[MATCH_BALL_BYTES];
+    WriteBall(ball);
+    mix(ball, sizeof(ball));
+    std::vector<uint8_t> squads(SQUAD_TABLE_BYTES);
+    WriteSquadTable(squads.data());
+    mix(squads.data(), squads.size());
+    auto model = [&](const ModelInstance* m) {
+        mixv(m->m_vPos, m->m_vRot, m->m_vScale, m->m_iMorphSlot, m->m_aiFrame, m->m_aiNextFrame, m->m_afBlend,
+             m->m_afTime, m->m_nLoopLimit, m->m_nLoopsDone, m->m_bVisible, m->m_bMorph);
+    };
+    for (int p = 0; p < MATCH_PLAYERS; ++p)
+        model(GetModelInstance(g_aPlayer[p].m_iModel));
+    model(GetModelInstance(g_Ball.m_iModel));
+    mixv(g_iMatchState, g_iPhase, g_fPhaseTimer, g_bGoalPause, g_iKickOffPhase, g_iCoinToss, g_iBallOwner,
+         g_iLastTouch, g_iSetPieceTaker, g_iKickOffReceiver, g_iPossession, g_iLastKicker, g_iSelectedPlayer);
+    mixv(g_bKickOrdered, g_iKickKind, g_bKickAccurate, g_iAimGoal, g_bAimMode, g_bThrowIn, g_fNearestOpponentDist,
+         g_iNearestOpponent, g_bFacingDrag, g_bPowerDrag, g_bKickOffPending, g_bSceneComplete);
+    mixv(g_iClockMinutes, g_iClockSeconds, g_iHalf, g_iStoppageTurns, g_szClockText, g_bMatchRunning, g_bInMatch, g_fNetStepCarry);
+    mixv(g_aiGoalTeam, g_iAnimStartCursor, g_aiPickOrder, g_afBallDistance, g_iPickCursor);
+    mixv(g_iRestartTeam, g_vRestartPoint, g_fKeepAwayRadius, g_iKeepAwayFirst, g_iKeepAwayEnd, g_bKeepAway,
+         g_bRestartReady, g_bRestartKickPending, g_iPenaltySpot, g_iLastZone, g_iLastScoringTeam, g_aiScore,
+         g_aiInjuries);
+    mixv(g_bSubstitutionMode, g_iBenchSlot, g_aiSubstitutions, g_aiBenchUsed);
+    mixv(g_afPhaseTime, g_bMoveOvertime, g_aiLastSelected);
+    mixv(g_iAiNearest, g_iAiNearestOwn, g_iAiNearestBehind, g_fOrderParam, g_aPassCandidate);
+    const uint32_t random = GetRandomState();
+    mixv(random, g_iLastRandom);
     return h;
 }
 

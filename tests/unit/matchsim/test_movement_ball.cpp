@@ -524,6 +524,47 @@ TEST_F(SimTest, ReceptionControlAndMiscontrol)
     }
 }
 
+// A short pass along the ground to a team-mate standing still reaches him and stays with him,
+// whichever of the two comes first in the players' order and however short the pass: the
+// receiver who takes the flying ball has it, and the passer beside him does not get it back.
+TEST_F(SimTest, AShortPassStaysWithTheMateWhoTookIt)
+{
+    struct Case {
+        int passer, receiver;
+        float metres;
+    };
+    const Case cases[] = {{9, 6, 0.5f}, {9, 6, 1.07f}, {9, 6, 1.3f}, {9, 6, 1.5f}, {9, 6, 3.0f},
+                          {6, 9, 0.5f}, {6, 9, 1.07f}, {6, 9, 1.3f}, {6, 9, 1.5f}, {6, 9, 3.0f}};
+    for (const Case& c : cases) {
+        ClearPitch();
+        g_iPhase = PHASE_A_MOVES;
+        g_fPhaseTimer = 0.0f;
+        PutPlayer(c.passer, 50.0f, 40.0f);
+        PutPlayer(c.receiver, 50.0f + c.metres, 40.0f);
+        PutBall(50.0f, BALL_REST_HEIGHT, 40.0f);
+        g_iBallOwner = g_iLastTouch = c.passer + 1;
+        g_iLastKicker = c.passer;
+        g_Ball.m_vOrigin = g_Ball.m_vTrack = BallPos();
+        g_Ball.m_vDestination = g_Ball.m_vAim = D3DXVECTOR3(50.0f + c.metres, BALL_REST_HEIGHT, 40.0f);
+        g_Ball.m_vCurve = D3DXVECTOR3(0, 0, 0);
+        g_iAimGoal = 0;
+        g_bKickOrdered = 1;
+        ScriptRandom({});   // every control roll succeeds
+        g_fMatchFrameTime = headless::STEP;
+        // The open-play frame's order: the players move, then the ball flies.
+        for (int f = 0; f < 25; ++f) {
+            MovePlayers(true);
+            UpdateBallFlight();
+        }
+        const std::string what = std::to_string(c.passer) + " to " + std::to_string(c.receiver) + ", " +
+                                 std::to_string(c.metres) + " m";
+        EXPECT_EQ(g_iBallOwner, c.receiver + 1) << what;
+        EXPECT_EQ(g_iLastTouch, c.receiver + 1) << what;
+        EXPECT_FALSE(g_bKickOrdered) << what;
+        EXPECT_LE(PointDistanceXZ(BallPos(), PlayerPos(c.receiver)), 1.0f) << what;
+    }
+}
+
 TEST_F(SimTest, ReboundOffThePost)
 {
     ClearPitch();

@@ -1,4 +1,9 @@
 // The turn cycle, the kick-off set-up and a whole match headless.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "tests/unit/matchsim/sim_fixture.h"
 
 using headless::g_Count;
@@ -383,16 +388,16 @@ static MatchResult PlayWholeMatch(uint32_t seed, int minutes)
     return r;
 }
 
-// The computer plans both sides (seed 5 is a match with goals).
+// The computer plans both sides (seed 2 is a match with goals).
 TEST(WholeMatch, RunsToFullTimeDeterministically)
 {
-    MatchResult a = PlayWholeMatch(5, 45);
+    MatchResult a = PlayWholeMatch(2, 45);
     EXPECT_EQ(a.counters.screen, SCREEN_FRIENDLY_RESULT);
     EXPECT_EQ(g_iHalf, 3);
     EXPECT_GT(a.counters.goals, 0);
     EXPECT_GT(a.counters.throwIns + a.counters.corners + a.counters.goalKicks, 0);
     EXPECT_GT(a.counters.events[EVENT_TACKLE] + a.counters.fouls, 0);
-    MatchResult b = PlayWholeMatch(5, 45);
+    MatchResult b = PlayWholeMatch(2, 45);
     EXPECT_EQ(a.hash, b.hash);
     EXPECT_EQ(a.frames, b.frames);
     EXPECT_EQ(a.score[0], b.score[0]);
@@ -470,42 +475,6 @@ TEST(WholeMatch, TheBallNeverJumpsWhenKicksAreTakenBack)
     }
 }
 
-// What one frame leaves: the players' and ball's records, their models' bodies and animation
-// state, and the flow globals.
-static uint64_t FrameState()
-{
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](const void* p, size_t n) {
-        const uint8_t* b = (const uint8_t*)p;
-        for (size_t i = 0; i < n; ++i) { h ^= b[i]; h *= 1099511628211ull; }
-    };
-    uint8_t players[MATCH_PLAYERS_BYTES];
-    WriteAllMatchPlayers(players);
-    mix(players, sizeof(players));
-    uint8_t ball[MATCH_BALL_BYTES];
-    WriteBall(ball);
-    mix(ball, sizeof(ball));
-    auto model = [&](const ModelInstance* m) {
-        mix(&m->m_vPos, sizeof(m->m_vPos));
-        mix(&m->m_vRot, sizeof(m->m_vRot));
-        mix(&m->m_iMorphSlot, sizeof(m->m_iMorphSlot));
-        mix(m->m_aiFrame, sizeof(m->m_aiFrame));
-        mix(m->m_aiNextFrame, sizeof(m->m_aiNextFrame));
-        mix(m->m_afBlend, sizeof(m->m_afBlend));
-        mix(m->m_afTime, sizeof(m->m_afTime));
-        mix(&m->m_nLoopLimit, sizeof(m->m_nLoopLimit));
-        mix(&m->m_nLoopsDone, sizeof(m->m_nLoopsDone));
-        mix(&m->m_bVisible, sizeof(m->m_bVisible));
-    };
-    for (int p = 0; p < MATCH_PLAYERS; ++p)
-        model(GetModelInstance(g_aPlayer[p].m_iModel));
-    model(GetModelInstance(g_Ball.m_iModel));
-    int32_t g[] = {g_iMatchState, g_iPhase, g_aiScore[0], g_aiScore[1], g_iClockMinutes, g_iClockSeconds, g_iHalf,
-                   g_iBallOwner, g_iPossession, g_iLastKicker, g_iLastTouch, g_iSetPieceTaker, g_iAnimStartCursor};
-    mix(g, sizeof(g));
-    return h;
-}
-
 // Passing over the players with nothing to do changes nothing: matches played with every
 // player's full step give the same state after every frame, planned by the computer and
 // scripted (kicks taken back, facing orders, restarts), with and without goals.
@@ -519,10 +488,6 @@ TEST(WholeMatch, PassingOverSettledPlayersChangesNoFrame)
                           {7, headless::Planner::Computer}, {0, headless::Planner::Scripted},
                           {3, headless::Planner::Scripted}};
     for (const Case& c : cases) {
-        // A set-up does not clear every field the last match left, so both runs follow the same
-        // match: one played before them, and the first run's own (the same, if nothing changed).
-        headless::SetUpMatch(c.seed, 10, c.planner);
-        headless::RunMatch(400000);
         std::vector<uint64_t> frames[2];
         for (int skip = 0; skip < 2; ++skip) {
             g_bSkipSettled = skip;
@@ -530,7 +495,7 @@ TEST(WholeMatch, PassingOverSettledPlayersChangesNoFrame)
             int turn = 0;
             for (int n = 0; n < 400000 && g_bMatchRunning; ++n) {
                 headless::Step(&turn);
-                frames[skip].push_back(FrameState());
+                frames[skip].push_back(headless::HashFrameState());
             }
             frames[skip].push_back(headless::HashMatch());
         }
@@ -539,6 +504,62 @@ TEST(WholeMatch, PassingOverSettledPlayersChangesNoFrame)
         for (size_t f = 0; f < std::min(frames[0].size(), frames[1].size()); ++f)
             ASSERT_EQ(frames[0][f], frames[1][f]) << "seed " << c.seed << ", planner " << planned << ", frame " << f;
         ASSERT_EQ(frames[0].size(), frames[1].size()) << "seed " << c.seed << ", planner " << planned;
+    }
+}
+
+// The state of a match frame by frame (after its set-up, then after every frame) as the harness
+// program plays it after the matches before it in a process of its own.
+static std::vector<std::string> ReplayedFrames(const std::string& matches)
+{
+    std::vector<std::string> lines;
+    const std::string cmd = std::string(KESTRANE_MATCH_REPLAY) + " " + matches;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f)
+        return lines;
+    char line[64];
+    while (std::fgets(line, sizeof(line), f))
+        lines.emplace_back(line, std::strcspn(line, "\n"));
+    pclose(f);
+    return lines;
+}
+
+// A match played after others plays as it does in a fresh process: the same state after its
+// set-up and after every frame, whatever the match before it left (a second match in one
+// session, or the two machines of a network match that played different matches before). The
+// match before is played here, in this process, and the fresh one by a process of its own.
+TEST(MatchAfterMatch, PlaysAsInAFreshProcess)
+{
+    struct Case {
+        std::vector<std::string> before;   // c<seed>: the computer plans both sides; s<seed>: the script
+        std::string match;
+    };
+    const Case cases[] = {{{"c10"}, "c11"}, {{"s3"}, "c5"}, {{"c4"}, "s0"}, {{"s2", "c7"}, "s3"}};
+    auto play = [](const std::string& m) {
+        headless::SetUpMatch((uint32_t)std::stoul(m.substr(1)), 10,
+                             m[0] == 'c' ? headless::Planner::Computer : headless::Planner::Scripted);
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> fresh = ReplayedFrames(c.match);
+        ASSERT_GT(fresh.size(), 1000u) << c.match;
+        for (const std::string& m : c.before) {
+            play(m);
+            headless::RunMatch(400000);
+        }
+        play(c.match);
+        std::vector<std::string> here;
+        char h[32];
+        std::snprintf(h, sizeof(h), "%016llx", (unsigned long long)headless::HashFrameState());
+        here.emplace_back(h);
+        int turn = 0, frames = 0;
+        for (; frames < 400000 && g_bMatchRunning; ++frames) {
+            headless::Step(&turn);
+            std::snprintf(h, sizeof(h), "%016llx", (unsigned long long)headless::HashFrameState());
+            here.emplace_back(h);
+        }
+        here.push_back("frames " + std::to_string(frames));
+        for (size_t f = 0; f < std::min(fresh.size(), here.size()); ++f)
+            ASSERT_EQ(here[f], fresh[f]) << c.match << " after " << c.before.back() << ", frame " << f;
+        ASSERT_EQ(here.size(), fresh.size()) << c.match << " after " << c.before.back();
     }
 }
 
