@@ -336,8 +336,6 @@ void WidestNames()
     }
 }
 
-// Every ticker message at every place along its way: the longest one of each kind, with the
-// widest player labels, scrolled from the right edge to the left by the ticker's own steps.
 // The layout's faults on the match screen, but for the ticker's messages at the screen's sides,
 // where they come in and go out, and the text entry's caret beside its text; and every text
 // lying on the info panel that is not its own.
@@ -361,6 +359,8 @@ std::vector<std::string> MatchFaults()
     return faults;
 }
 
+// The longest ticker messages (with the widest player labels) at every place along their way,
+// from the right edge to the left by the ticker's own steps.
 template <class Check>
 void EveryTickerPlace(Check check)
 {
