@@ -279,8 +279,9 @@ TEST_P(ScreenLayout, TheTitlePromptsSitUnderTheFadeAndInTheMiddle)
         ADD_FAILURE() << "title picture: " << f;
 }
 
-// The letters of the match's texts that lie on a shown panel picture: only the panel's own
-// labels belong there (the ticker or the chat over the panel cannot be read).
+// The letters of the match's texts that lie on a shown info panel picture: only the panel's own
+// labels and the bench's arrows for its player belong there (the ticker or the chat over the
+// panel cannot be read).
 std::vector<std::string> TextsOverThePanel()
 {
     std::vector<std::string> faults;
@@ -297,6 +298,8 @@ std::vector<std::string> TextsOverThePanel()
             const CSprite* s = g_App.m_apSprites[i];
             if (i >= ITEM_INFO_LABEL_FIRST && i < ITEM_INFO_LABEL_FIRST + PANEL_LABELS)
                 continue;
+            if (i == ITEM_BENCH_PREV_PLAYER || i == ITEM_BENCH_NEXT_PLAYER)
+                continue;   // the bench's player arrows stand on the info panel's name band
             if (!s || !s->IsLoaded() || !s->m_bVisible || !s->m_bText)
                 continue;
             for (const InkBox& k : TextInk(s))
@@ -437,6 +440,15 @@ TEST_P(ScreenLayout, TheMatchTextsReadWell)
                 else
                     check(-1);
             }
+            // The bench over the info panel while a substitute is chosen.
+            g_iPhase = PHASE_A_PLANS;
+            g_iSelectedPlayer = 9;
+            ShowBenchPanel();
+            FillBenchPanel();
+            EveryTickerPlace([&](int event) {
+                Report("bench, panel " + std::to_string(panel) + ", ticker " + std::to_string(event));
+            });
+            HideBenchPanel();
         }
         if (c.network) {
             // A received line of the longest chat, then the entry open with as much typed as it takes.

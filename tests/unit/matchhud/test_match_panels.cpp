@@ -76,6 +76,26 @@ TEST_F(MatchPanels, CreatedAtTheirPlacesFromTheLevelsPictures)
     EXPECT_EQ(g_bInfoPanelShown, 1);
 }
 
+// A place saved lower, as an older game saved it, would put the panel under the chat row and the
+// ticker: the panel stands no lower than its own place; a higher one is kept.
+TEST_F(MatchPanels, ASavedPlaceBelowTheirOwnIsRaisedToIt)
+{
+    struct Case { float saved, shown; };
+    const Case cases[] = {{467, 436}, {599, 436}, {436, 436}, {400, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        g_fInfoPanelY = c.saved;
+        CreateMatchPanels();
+        float x = 0, y = 0;
+        for (int sprite : {1100, 1150, 1277}) {
+            GetSpritePos(sprite, &x, &y);
+            EXPECT_FLOAT_EQ(y, c.shown + (sprite == 1100 ? 0.0f : 17.0f)) << sprite;
+        }
+        EXPECT_FLOAT_EQ(g_fInfoPanelY, c.saved) << "the saved value itself is kept for the file";
+    }
+    g_fInfoPanelY = INFO_PANEL_LOWEST_Y;
+}
+
 TEST_F(MatchPanels, SizeChoosesTheBackgroundAndTheColumns)
 {
     struct Case { int size; int background; int lastLabel; };
