@@ -49,7 +49,9 @@ int MatchPlayerNumber(int player);
 const char* MatchPlayerName(int player, char (&buf)[16]);
 
 // ---- Info and bench panels (match_panels.cpp) ---------------------------------------------------
-extern float g_fInfoPanelX, g_fInfoPanelY;   // 10, 467 (saved)
+extern float g_fInfoPanelX, g_fInfoPanelY;   // 10, 436 (saved)
+// The lowest the info panel stands: its bottom clear of the chat entry's row and the ticker.
+constexpr float INFO_PANEL_LOWEST_Y = 436.0f;
 extern uint8_t g_bInfoPanelShown;            // initial 1 (saved)
 constexpr float BENCH_PANEL_Y = 267.0f;
 

@@ -91,7 +91,8 @@ void OpenChatEntry()
     g_iTextInputSprite = ITEM_CHAT_ENTRY;
     float x = 0.0f, y = 0.0f;
     GetSpritePos(ITEM_CHAT_ENTRY, &x, &y);
-    BeginTextInput(x, y - 5.0f, 0, g_szChatInput, CHAT_MAX_CHARS, g_szChatInput);
+    // In the field's own font and place: in the large font a full line ran off the screen.
+    BeginTextInput(x, y, CHAT_FONT, g_szChatInput, CHAT_MAX_CHARS, g_szChatInput);
 }
 
 void DebugKey(int vk)

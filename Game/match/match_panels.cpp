@@ -1,6 +1,7 @@
 // The info panel (the selected player's attributes, in three sizes, refreshed every match frame)
 // and the bench panel (the substitute on offer, with its six buttons), drawn over the lower left
 // of the match screen from the level's loaded panel pictures.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/format.h"
@@ -16,7 +17,7 @@
 #include "platform/win/debug.h"
 
 float g_fInfoPanelX = 10.0f;
-float g_fInfoPanelY = 467.0f;
+float g_fInfoPanelY = INFO_PANEL_LOWEST_Y;
 uint8_t g_bInfoPanelShown = 1;
 
 namespace {
@@ -93,12 +94,13 @@ struct BenchButton {
     int sprite;
     int text;
     float x, y;
+    bool onInfoPanel;   // beside the info panel's name line (its origin, not the bench's)
 };
 
 const BenchButton kButtons[] = {
-    {ITEM_BENCH_PREV_SLOT, 509, 194, 17},  {ITEM_BENCH_NEXT_SLOT, 510, 224, 17},
-    {ITEM_BENCH_CANCEL, 511, 254, 17},     {ITEM_BENCH_SUBSTITUTE, 512, 354, 17},
-    {ITEM_BENCH_PREV_PLAYER, 513, 194, 217}, {ITEM_BENCH_NEXT_PLAYER, 514, 224, 217},
+    {ITEM_BENCH_PREV_SLOT, 509, 194, 17, false},  {ITEM_BENCH_NEXT_SLOT, 510, 224, 17, false},
+    {ITEM_BENCH_CANCEL, 511, 254, 17, false},     {ITEM_BENCH_SUBSTITUTE, 512, 354, 17, false},
+    {ITEM_BENCH_PREV_PLAYER, 513, 194, 17, true}, {ITEM_BENCH_NEXT_PLAYER, 514, 224, 17, true},
 };
 
 // The formats, fetched once when the panels are made (the panel is written every frame).
@@ -156,7 +158,8 @@ bool IsPlayer(int p) { return p >= 0 && p < MATCH_PLAYERS; }
 void CreateMatchPanels()
 {
     const TextColourState saved = g_TextColours;
-    const float x0 = g_fInfoPanelX, y0 = g_fInfoPanelY;
+    // A place saved lower (by an older game) would put the panel under the ticker.
+    const float x0 = g_fInfoPanelX, y0 = std::min(g_fInfoPanelY, INFO_PANEL_LOWEST_Y);
     for (const PanelPicture& p : kPictures)
         Picture(p.sprite, x0, y0 + p.y, p.width, p.height, p.file);
     for (int i = 0; i < 3; ++i) {
@@ -183,7 +186,7 @@ void CreateMatchPanels()
     // The bench buttons: black letters on a white shadow.
     SetTextColours(0, 0, 0, 255, 255, 255);
     for (const BenchButton& b : kButtons)
-        SetLabel(b.sprite, x0 + b.x, BENCH_PANEL_Y + b.y, PANEL_FONT, GetText(b.text), 0);
+        SetLabel(b.sprite, x0 + b.x, (b.onInfoPanel ? y0 : BENCH_PANEL_Y) + b.y, PANEL_FONT, GetText(b.text), 0);
     g_TextColours = saved;
 
     ShowInfoPanel(g_Options.m_iInfoPanelSize);

@@ -150,9 +150,9 @@ int ShowMatchScreen()
     HideSprite(ITEM_SUB_BUTTON_PICTURE);
 
     // The chat belongs to the network match only.
-    StaticLabel(ITEM_CHAT_LINE, 3.0f, 0.0f, 1, GetText(412));
-    StaticLabel(ITEM_CHAT_PROMPT, 3.0f, 583.0f, 1, GetText(413));
-    StaticLabel(ITEM_CHAT_ENTRY, 59.0f, 583.0f, 1, " ");
+    StaticLabel(ITEM_CHAT_LINE, 3.0f, CHAT_LINE_Y, CHAT_FONT, GetText(412));
+    StaticLabel(ITEM_CHAT_PROMPT, 3.0f, CHAT_ENTRY_Y, CHAT_FONT, GetText(413));
+    StaticLabel(ITEM_CHAT_ENTRY, 59.0f, CHAT_ENTRY_Y, CHAT_FONT, " ");
     for (int item : {ITEM_CHAT_LINE, ITEM_CHAT_PROMPT, ITEM_CHAT_ENTRY}) {
         if (g_bNetworkGame)
             ShowStatic(item);

@@ -15,7 +15,13 @@ constexpr int TICKER_SLOTS = 10;
 extern uint8_t g_abTickerBusy[TICKER_SLOTS];
 extern float g_afTickerX[TICKER_SLOTS];
 
-// The chat of a network match lives with the network game (Game/multi/net_game.h).
+// The chat of a network match lives with the network game (Game/multi/net_game.h). It is
+// written in the small font, where a full line of the widest letters still fits its place:
+// the line at the top left above the score line, the prompt and the entry field in the row
+// above the ticker, and the entry typed in the field's own font and place.
+constexpr int CHAT_FONT = 2;
+constexpr float CHAT_LINE_Y = -2.0f;   // the font's blank top rows above the screen's edge
+constexpr float CHAT_ENTRY_Y = 564.0f;
 
 // The screen's pieces that live elsewhere. Each is skipped while null, so the screen runs with
 // whatever exists: the pieces' own sinks (installed right after the engine's, so theirs win),

@@ -1,9 +1,11 @@
 // Every screen laid out in English and in Russian with the shipped texts and glyph sheets: no
 // letter past the screen's edge, no item's letters over another's, every clickable item's
 // letters inside its hit box, and the title's prompts where their fade and the screen want them.
+// The match's heads-up texts likewise, with the longest names, chat and ticker messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -14,15 +16,36 @@
 #include "engine/core/texts.h"
 #include "engine/fade.h"
 #include "engine/screens.h"
+#include "engine/text_entry.h"
+#include "engine/core/random.h"
+#include "engine/interface_items.h"
+#include "engine/sprite.h"
 #include "Game/frontend/confirm_box.h"
 #include "Game/frontend/save_slots.h"
 #include "Game/frontend/saved_teams.h"
 #include "Game/frontend/squad_editor.h"
 #include "Game/frontend/title_screen.h"
 #include "Game/game_screens.h"
+#include "Game/match/match_hud.h"
+#include "Game/match/match_input.h"
+#include "Game/match/match_screen.h"
 #include "Game/match/sim/competition.h"
+#include "Game/match/sim/ball_flight.h"
+#include "Game/match/sim/match_frame.h"
+#include "Game/match/sim/match_state.h"
+#include "Game/match/sim/match_items.h"
+#include "Game/match/sim/match_records.h"
+#include "Game/match/sim/match_sinks.h"
+#include "Game/match/sim/movement.h"
+#include "Game/match/sim/match_orders.h"
+#include "Game/match/sim/referee.h"
+#include "Game/match/sim/squads.h"
+#include "Game/match/sim/turn_cycle.h"
+#include "Game/multi/net_game.h"
 #include "tests/support/data_folder.h"
 #include "tests/support/driver.h"
+#include "tests/support/level.h"
+#include "tests/support/match_test.h"
 #include "tests/support/screen_ink.h"
 
 namespace {
@@ -254,6 +277,207 @@ TEST_P(ScreenLayout, TheTitlePromptsSitUnderTheFadeAndInTheMiddle)
     EXPECT_NEAR((left + right) / 2.0, 400.0, 16.0) << g_App.m_apSprites[TITLE_PICTURE_TEXT]->m_szText;
     for (const std::string& f : LayoutFaults())
         ADD_FAILURE() << "title picture: " << f;
+}
+
+// The letters of the match's texts that lie on a shown info panel picture: only the panel's own
+// labels and the bench's arrows for its player belong there (the ticker or the chat over the
+// panel cannot be read).
+std::vector<std::string> TextsOverThePanel()
+{
+    std::vector<std::string> faults;
+    for (int pic = ITEM_INFO_SMALL_FIRST; pic <= ITEM_INFO_LARGE_FIRST + 2; ++pic) {
+        const CSprite* p = g_App.m_apSprites[pic];
+        if (!p || !p->IsLoaded() || !p->m_bVisible)
+            continue;
+        float px = 0, py = 0;
+        GetSpritePos(pic, &px, &py);
+        const int l = static_cast<int>(px), t = static_cast<int>(py);
+        // Each size's top and bottom bands are 32 high, its middle 64.
+        const int r = l + GetSpriteWidth(pic), b = t + ((pic - ITEM_INFO_SMALL_FIRST) % 3 == 1 ? 64 : 32);
+        for (int i = 0; i < MAX_SPRITES; ++i) {
+            const CSprite* s = g_App.m_apSprites[i];
+            if (i >= ITEM_INFO_LABEL_FIRST && i < ITEM_INFO_LABEL_FIRST + PANEL_LABELS)
+                continue;
+            if (i == ITEM_BENCH_PREV_PLAYER || i == ITEM_BENCH_NEXT_PLAYER)
+                continue;   // the bench's player arrows stand on the info panel's name band
+            if (!s || !s->IsLoaded() || !s->m_bVisible || !s->m_bText)
+                continue;
+            for (const InkBox& k : TextInk(s))
+                if (k.left < r && l < k.right && k.top < b && t < k.bottom) {
+                    faults.push_back("item " + std::to_string(i) + " \"" + s->m_szText + "\" lies on panel picture " +
+                                     std::to_string(pic));
+                    break;
+                }
+        }
+    }
+    return faults;
+}
+
+struct MatchCase {
+    const char* name;
+    int humans;
+    bool network, host;
+};
+
+const MatchCase kMatches[] = {
+    {"computer match", 1, false, false},
+    {"two humans", 2, false, false},
+    {"network host", 2, true, true},
+    {"network guest", 2, true, false},
+};
+
+// The widest names the entries take: eleven letters for a club, twelve for a player.
+void WidestNames()
+{
+    for (int t = 0; t < 2; ++t) {
+        std::memset(g_aszTeamName[t], 0, TEAM_NAME_LEN);
+        std::memset(g_aszTeamName[t], 'W', TEAM_NAME_LEN - 1);
+    }
+    for (MatchPlayer& p : g_aPlayer) {
+        std::memset(p.m_szName, 0, MATCH_NAME_LEN);
+        std::memset(p.m_szName, 'W', 12);
+    }
+}
+
+// The layout's faults on the match screen, but for the ticker's messages at the screen's sides,
+// where they come in and go out, and the text entry's caret beside its text; and every text
+// lying on the info panel that is not its own.
+std::vector<std::string> MatchFaults()
+{
+    std::vector<std::string> faults;
+    const std::string entry = "item " + std::to_string(TEXT_INPUT_SPRITE) + " ";
+    const std::string caret = " and item " + std::to_string(TEXT_INPUT_CARET_SPRITE) + " ";
+    for (const std::string& f : LayoutFaults()) {
+        if (f.rfind(entry, 0) == 0 && f.find(caret) != std::string::npos)
+            continue;   // the entry's caret stands at its text's end
+        bool tickerAtEdge = false;
+        for (int i = 0; i < TICKER_SLOTS; ++i)
+            tickerAtEdge = tickerAtEdge || (f.rfind("item " + std::to_string(ITEM_TICKER_FIRST + i) + " ", 0) == 0 &&
+                                            f.find(" runs past the screen's edge") != std::string::npos);
+        if (!tickerAtEdge)
+            faults.push_back(f);
+    }
+    for (const std::string& f : TextsOverThePanel())
+        faults.push_back(f);
+    return faults;
+}
+
+// The longest ticker messages (with the widest player labels) at every place along their way,
+// from the right edge to the left by the ticker's own steps.
+template <class Check>
+void EveryTickerPlace(Check check)
+{
+    const int events[] = {EVENT_FOUL, EVENT_AREA_CROWDED, EVENT_PEER_BUSY, EVENT_TACKLE, EVENT_PASS};
+    for (int event : events) {
+        ClearMessageFlags();
+        for (int i = 0; i < TICKER_SLOTS; ++i) {
+            g_abTickerBusy[i] = 0;
+            HideSprite(ITEM_TICKER_FIRST + i);
+        }
+        ShowMatchMessage(event, 9, 20);
+        g_fMatchFrameTime = 25.0f / TICKER_SPEED;   // 25 pixels a step
+        for (int step = 0; step < 200 && g_abTickerBusy[0]; ++step) {
+            check(event);
+            ScrollMessages();
+        }
+    }
+    for (int i = 0; i < TICKER_SLOTS; ++i) {
+        g_abTickerBusy[i] = 0;
+        HideSprite(ITEM_TICKER_FIRST + i);
+    }
+}
+
+// The match's faults where they are, the first few of them in full (one fault is seen at many
+// places of the ticker) and the count of all.
+class MatchFaultReport {
+public:
+    void operator()(const std::string& where)
+    {
+        for (const std::string& f : MatchFaults())
+            if (++m_iCount <= 20)
+                ADD_FAILURE() << where << ": " << f;
+    }
+    ~MatchFaultReport() { EXPECT_EQ(m_iCount, 0) << "faults in the match's layout"; }
+
+private:
+    int m_iCount = 0;
+};
+
+TEST_P(ScreenLayout, TheMatchTextsReadWell)
+{
+    MatchFaultReport Report;
+    for (const MatchCase& c : kMatches) {
+        SCOPED_TRACE(c.name);
+        PrepareTestFriendly();
+        g_iHumanPlayers = c.humans;
+        g_bNetworkGame = c.network ? 1 : 0;
+        g_bIsHost = c.host ? 1 : 0;
+        g_bNetSessionOpen = 0;
+        g_pfnSendMatchGameMessage = [](int) { return true; };
+        g_pfnSendSharedRandomTable = [](const int32_t*, int) {};
+        LoadMatchLevelLists();
+        SwitchScreen(SCREEN_MATCH);
+        ASSERT_EQ(g_iScreen, SCREEN_MATCH);
+        WidestNames();
+        ShowScore();
+        for (int panel = 1; panel <= 3; ++panel) {
+            ShowInfoPanel(panel);
+            for (int phase : {PHASE_A_PLANS, PHASE_A_MOVES, PHASE_B_PLANS, PHASE_B_MOVES}) {
+                g_iPhase = phase;
+                g_iSelectedPlayer = phase < PHASE_B_PLANS ? 9 : 20;
+                g_bAimMode = 1;
+                g_iAimGoal = 1;
+                ShowPhaseText();
+                RefreshInfoPanel();
+                g_iMatchState = STATE_OFFSIDE;
+                ShowStateBannerText();
+                auto check = [&](int event) {
+                    Report("panel " + std::to_string(panel) + ", phase " + std::to_string(phase) + ", ticker " +
+                           std::to_string(event));
+                };
+                if (phase == PHASE_A_PLANS)
+                    EveryTickerPlace(check);
+                else
+                    check(-1);
+            }
+            // The bench over the info panel while a substitute is chosen.
+            g_iPhase = PHASE_A_PLANS;
+            g_iSelectedPlayer = 9;
+            ShowBenchPanel();
+            FillBenchPanel();
+            EveryTickerPlace([&](int event) {
+                Report("bench, panel " + std::to_string(panel) + ", ticker " + std::to_string(event));
+            });
+            HideBenchPanel();
+        }
+        if (c.network) {
+            // A received line of the longest chat, then the entry open with as much typed as it takes.
+            std::string line = GetText(414);
+            line.resize(CHAT_PREFIX_LEN, ' ');
+            line += std::string(CHAT_MAX_CHARS, 'W');
+            std::snprintf(g_szChatLine, sizeof g_szChatLine, "%s", line.c_str());
+            SetLabelText(ITEM_CHAT_LINE, g_szChatLine);
+            m_Driver.Key(SDLK_F7);
+            m_Driver.RunFrame();
+            ASSERT_EQ(g_bChatEntry, 1);
+            for (int k = 0; k < CHAT_MAX_CHARS + 4; ++k)
+                m_Driver.Key(SDLK_w, KMOD_LSHIFT);   // the widest letter, past the field's limit
+            m_Driver.RunFrame();
+            EXPECT_EQ(std::strlen(g_szTextInput), static_cast<size_t>(CHAT_MAX_CHARS));
+            g_iPhase = PHASE_A_PLANS;
+            ShowPhaseText();
+            EveryTickerPlace([&](int event) { Report("chat open, ticker " + std::to_string(event)); });
+            m_Driver.Key(SDLK_RETURN);
+            m_Driver.RunFrame();
+        }
+        SwitchScreen(SCREEN_MAINMENU);
+    }
+    FreeMatchScene();
+    g_bNetworkGame = 0;
+    g_bIsHost = 0;
+    g_bSharedRandom = 0;
+    g_pfnSendMatchGameMessage = nullptr;
+    g_pfnSendSharedRandomTable = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenLayout,

@@ -50,10 +50,10 @@ TEST_F(MatchPanels, CreatedAtTheirPlacesFromTheLevelsPictures)
     float x = 0, y = 0;
     struct Place { int sprite; float x, y; };
     const Place places[] = {
-        {1100, 10, 467}, {1104, 10, 499}, {1108, 10, 563}, {1109, 10, 267}, {1111, 10, 363},
-        {1150, 14, 484}, {1155, 14, 566}, {1167, 379, 544}, {1170, 379, 566}, {1113, 121, 481},
-        {1114, 111, 564}, {1250, 14, 284}, {1273, 204, 284}, {1276, 364, 284}, {1277, 204, 484},
-        {1278, 234, 484},
+        {1100, 10, 436}, {1104, 10, 468}, {1108, 10, 532}, {1109, 10, 267}, {1111, 10, 363},
+        {1150, 14, 453}, {1155, 14, 535}, {1167, 379, 513}, {1170, 379, 535}, {1113, 121, 450},
+        {1114, 111, 533}, {1250, 14, 284}, {1273, 204, 284}, {1276, 364, 284}, {1277, 204, 453},
+        {1278, 234, 453},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.sprite);
@@ -74,6 +74,26 @@ TEST_F(MatchPanels, CreatedAtTheirPlacesFromTheLevelsPictures)
     EXPECT_TRUE(AllVisible(1273, 1278, false));
     EXPECT_TRUE(AllVisible(1106, 1108, true));
     EXPECT_EQ(g_bInfoPanelShown, 1);
+}
+
+// A place saved lower, as an older game saved it, would put the panel under the chat row and the
+// ticker: the panel stands no lower than its own place; a higher one is kept.
+TEST_F(MatchPanels, ASavedPlaceBelowTheirOwnIsRaisedToIt)
+{
+    struct Case { float saved, shown; };
+    const Case cases[] = {{467, 436}, {599, 436}, {436, 436}, {400, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        g_fInfoPanelY = c.saved;
+        CreateMatchPanels();
+        float x = 0, y = 0;
+        for (int sprite : {1100, 1150, 1277}) {
+            GetSpritePos(sprite, &x, &y);
+            EXPECT_FLOAT_EQ(y, c.shown + (sprite == 1100 ? 0.0f : 17.0f)) << sprite;
+        }
+        EXPECT_FLOAT_EQ(g_fInfoPanelY, c.saved) << "the saved value itself is kept for the file";
+    }
+    g_fInfoPanelY = INFO_PANEL_LOWEST_Y;
 }
 
 TEST_F(MatchPanels, SizeChoosesTheBackgroundAndTheColumns)
