@@ -653,6 +653,7 @@ struct Side {
     int turns = 0, passes = 0, shots = 0, shotTries = 0, passesOut = 0;
     bool substituted = false;
     std::string lastTurn;
+    std::string cameOn;   // the ticker's line of his substitution, the same on both machines
 };
 
 constexpr int SHOT_TRIES = 6;        // turns on the ball a side may take to get a shot away
@@ -738,7 +739,7 @@ bool Shoot(GameProcess& g, const GameState& s, int owner)
         for (int i = 0; i < 4; ++i, ++ahead)
             g.Key(SDLK_KP_8, KMOD_NUM);
     }
-    g.Shot("shot_view_" + std::to_string(s.Int("clock")));
+    g.Shot("goal_in_view");
     bool onGoal = false;
     // Seen from behind the shooter the mouth is a band: the mouse tried on a few rows about it.
     for (int dy : {0, -1, 1, -2, 2, -3, 3, -5, 5}) {
@@ -808,6 +809,20 @@ void RunToTheBall(GameProcess& g, int first)
         g.ClickAt("his run to the ball", bx, by + 3);
 }
 
+// The ticker's lines that hold `text`, as the screen shows them.
+std::vector<std::string> TickerLines(GameProcess& g, const std::string& text)
+{
+    std::vector<std::string> out;
+    for (int i = ITEM_TICKER_FIRST; i < ITEM_TICKER_FIRST + 10; ++i) {
+        Rect r;
+        std::string line;
+        g.Sprite(i, &r, &line);
+        if (line.find(text) != std::string::npos)
+            out.push_back(line);
+    }
+    return out;
+}
+
 // A team's substitutions so far ("subs=A-B").
 int Substitutions(const GameState& s, int team)
 {
@@ -818,8 +833,9 @@ int Substitutions(const GameState& s, int team)
 }
 
 // At a stoppage the bench may be used: one substitution a side, through the button, the bench
-// panel's next bench player and Substitute.
-void Substitute(Side& side)
+// panel's next bench player and Substitute. The other machine brings the same man on for the
+// same player: its ticker says so, and its count of substitutions follows.
+void Substitute(Side& side, GameProcess& other)
 {
     GameProcess& g = *side.g;
     Rect sub, next, bench;
@@ -835,16 +851,27 @@ void Substitute(Side& side)
         g.ClickAt("the next bench player", next.Cx(), next.Cy());
     const int team = side.first == 0 ? 0 : 1;
     const int before = Substitutions(g.State(), team);
+    const std::vector<std::string> seen = TickerLines(g, "comes on");
     g.ClickAt("a player substituted", bench.Cx(), bench.Cy());
-    side.substituted = Substitutions(g.State(), team) == before + 1;
-    if (!side.substituted)
-        ADD_FAILURE() << g.Name() << ": Substitute brought nobody on";
+    side.substituted = true;
+    ASSERT_EQ(Substitutions(g.State(), team), before + 1) << g.Name() << ": Substitute brought nobody on";
+    for (const std::string& line : TickerLines(g, "comes on"))
+        if (std::find(seen.begin(), seen.end(), line) == seen.end())
+            side.cameOn = line;
+    ASSERT_FALSE(side.cameOn.empty()) << g.Name() << ": the ticker did not name the man who came on";
+    std::vector<std::string> there;
+    ASSERT_TRUE(other.WaitFor("the substitution seen on the other machine", [&](const GameState& t) {
+        there = TickerLines(other, side.cameOn);
+        return !there.empty() && Substitutions(t, team) == before + 1;
+    })) << other.Why() << " (\"" << side.cameOn << "\" on " << g.Name() << ")";
 }
 
-void PlayTurn(Side& side, const GameState& s, bool shotSeen, bool subSeen)
+void PlayTurn(Side& side, GameProcess& other, const GameState& s, bool shoot, bool subSeen)
 {
     GameProcess& g = *side.g;
-    Substitute(side);
+    Substitute(side, other);
+    if (::testing::Test::HasFatalFailure())
+        return;
     const int owner = s.Int("owner") - 1;
     const bool ours = owner >= side.first && owner < side.first + MATCH_PLAYERS / 2;
     if (owner < 0)
@@ -852,7 +879,7 @@ void PlayTurn(Side& side, const GameState& s, bool shotSeen, bool subSeen)
     if (ours && s.Int("kickoff") == 0 && Aim(g, owner)) {
         int x = 0, y = 0;
         bool kicked = false;
-        if (!shotSeen) {
+        if (shoot) {
             ++side.shotTries;
             if (Shoot(g, s, owner)) {
                 ++side.shots;
@@ -884,20 +911,6 @@ void PlayTurn(Side& side, const GameState& s, bool shotSeen, bool subSeen)
     ++side.turns;
 }
 
-// The ticker's lines that hold `text`, as the screen shows them.
-std::vector<std::string> TickerLines(GameProcess& g, const std::string& text)
-{
-    std::vector<std::string> out;
-    for (int i = ITEM_TICKER_FIRST; i < ITEM_TICKER_FIRST + 10; ++i) {
-        Rect r;
-        std::string line;
-        g.Sprite(i, &r, &line);
-        if (line.find(text) != std::string::npos)
-            out.push_back(line);
-    }
-    return out;
-}
-
 // Both sides plan their turns until each has ended enough of them, a shot has gone at a goal and
 // a man has come on from the bench, the same on both machines; on the way the host types a chat
 // line (F7) the guest's screen shows, and opens the device dialog (Ctrl+F2) while the guest ends
@@ -909,13 +922,25 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
     Side sides[2] = {{&host, 0}, {&guest, MATCH_PLAYERS / 2}};
     bool chatted = false, deviceDialog = false;
     // What each machine's ticker said of the shot and of the substitution.
-    std::string shotLine[2], subLine[2];
+    std::string shotLine[2];
+    int shotAt = -1;   // the turns played when the last shot was ordered
     const auto shotSeen = [&] { return !shotLine[0].empty() && !shotLine[1].empty(); };
-    const auto subSeen = [&] { return !subLine[0].empty() && !subLine[1].empty(); };
+    const auto subSeen = [&] { return !sides[0].cameOn.empty() || !sides[1].cameOn.empty(); };
+    // A shot is tried until one is seen; a shot ordered gets the turns it takes to be played
+    // (the other side plans first) before another is tried.
+    const auto shoot = [&] {
+        return !shotSeen() && (shotAt < 0 || sides[0].turns + sides[1].turns > shotAt + 6);
+    };
     const auto end = Clock::now() + 90s;
     const auto done = [&] {
         return sides[0].turns >= TURNS_A_SIDE && sides[1].turns >= TURNS_A_SIDE &&
                sides[0].passes + sides[1].passes > 0 && shotSeen() && subSeen();
+    };
+    const auto playTurn = [&](Side& side, const GameState& s) {
+        const int shots = sides[0].shots + sides[1].shots;
+        PlayTurn(side, &side == &sides[0] ? guest : host, s, shoot(), subSeen());
+        if (sides[0].shots + sides[1].shots > shots)
+            shotAt = sides[0].turns + sides[1].turns;
     };
     const auto tally = [&] {
         std::ostringstream o;
@@ -923,8 +948,8 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
             o << "\n" << d.g->Name() << ": " << d.turns << " turns, " << d.passes << " passes (" << d.passesOut
               << " over the touch line), " << d.shots << " shots in " << d.shotTries << " tries, substituted "
               << d.substituted << "; " << d.g->Ask("state");
-        o << "\nshot seen: \"" << shotLine[0] << "\" / \"" << shotLine[1] << "\"; substitution seen: \""
-          << subLine[0] << "\" / \"" << subLine[1] << "\"";
+        o << "\nshot seen: \"" << shotLine[0] << "\" / \"" << shotLine[1] << "\"; came on: \"" << sides[0].cameOn
+          << "\" / \"" << sides[1].cameOn << "\"";
         return o.str();
     };
     while (!done()) {
@@ -934,17 +959,12 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
             << "no shot went at a goal in " << 2 * SHOT_TRIES << " turns on the ball" << tally();
         ASSERT_FALSE(sides[0].turns > TURNS_FOR_A_SUB && sides[1].turns > TURNS_FOR_A_SUB && !subSeen())
             << "no substitution in " << TURNS_FOR_A_SUB << " turns a side" << tally();
-        // The tickers looked at while a shot or a substitution is due on the other machine.
+        // Each machine's ticker looked at once a shot was ordered, until it tells of it.
         for (int m = 0; m < 2; ++m) {
-            if (shotLine[m].empty() && sides[0].shots + sides[1].shots > 0) {
+            if (shotLine[m].empty() && shotAt >= 0) {
                 const std::vector<std::string> l = TickerLines(*sides[m].g, "shoots!");
                 if (!l.empty())
                     shotLine[m] = l.front();
-            }
-            if (subLine[m].empty() && (sides[0].substituted || sides[1].substituted)) {
-                const std::vector<std::string> l = TickerLines(*sides[m].g, "comes on");
-                if (!l.empty())
-                    subLine[m] = l.front();
             }
         }
         for (Side& side : sides) {
@@ -984,13 +1004,17 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
                 ASSERT_TRUE(host.WaitFor("the device dialog", [&](const GameState& t) { return t.InDialog() && host.Widget("Cancel"); }))
                     << host.Why();
                 ExpectPage(host, "device_dialog", {"OK", "Cancel"});
-                PlayTurn(side, s, shotSeen(), subSeen());
+                playTurn(side, s);
+                if (::testing::Test::HasFatalFailure())
+                    return;
                 ASSERT_TRUE(host.ClickWidget("the device dialog closed", "Cancel")) << host.Why();
                 ASSERT_TRUE(host.WaitFor("the match again", [](const GameState& t) { return !t.InDialog(); })) << host.Why();
                 deviceDialog = true;
                 continue;
             }
-            PlayTurn(side, s, shotSeen(), subSeen());
+            playTurn(side, s);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
     EXPECT_TRUE(chatted);
@@ -998,7 +1022,6 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
     // The shot and the man who came on are the same on both machines, and so are the
     // substitutions made.
     EXPECT_EQ(shotLine[0], shotLine[1]);
-    EXPECT_EQ(subLine[0], subLine[1]);
     const std::string subs = host.State().Str("subs");
     EXPECT_EQ(subs, guest.State().Str("subs"));
     EXPECT_EQ(Substitutions(host.State(), 0) + Substitutions(host.State(), 1),
@@ -1007,7 +1030,7 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
                 "tries, substitutions %s\n\"%s\", \"%s\"\n",
                 sides[0].turns, sides[1].turns, sides[0].passes, sides[1].passes, sides[0].passesOut,
                 sides[1].passesOut, sides[0].shots, sides[1].shots, sides[0].shotTries, sides[1].shotTries,
-                subs.c_str(), shotLine[0].c_str(), subLine[0].c_str());
+                subs.c_str(), shotLine[0].c_str(), (sides[0].cameOn + " / " + sides[1].cameOn).c_str());
     ExpectScreen(host, "match_host", {ITEM_END_TURN_CAPTION});
     // Every change of phase so far: the same state on both machines.
     const std::vector<std::string> h = host.Marks(), g = guest.Marks();
