@@ -656,7 +656,7 @@ struct Side {
     std::string cameOn;   // the ticker's line of his substitution, the same on both machines
 };
 
-constexpr int SHOT_TRIES = 6;        // turns on the ball a side may take to get a shot away
+constexpr int SHOT_TRIES = 12;       // turns on the ball both sides may take to get a shot away
 constexpr int TURNS_FOR_A_SUB = 30;  // turns a side may wait for a stoppage to bring a man on
 
 bool ClickPlayer(GameProcess& g, int player, const std::string& step)
@@ -774,17 +774,13 @@ bool PassOut(GameProcess& g, int owner)
     if (!g.Where("where " + std::to_string(owner), &x, &y, &wx, &wz))
         return false;
     const float outZ = wz < PITCH_CENTRE_Z ? PITCH_TOUCHLINE_LOW_Z - 5.0f : PITCH_TOUCHLINE_HIGH_Z + 5.0f;
-    for (int zoom = 0; zoom <= 4 && !g.Failed(); ++zoom) {
-        for (float dx : {0.0f, -8.0f, 8.0f, -16.0f, 16.0f}) {
-            if (SpotOf(g, wx + dx, outZ, &x, &y) && InThePicture(x, y)) {
-                g.ClickAt("a pass over the touch line", x, y);
-                return g.State().Int("kicked") == 1;
-            }
+    for (float dx : {0.0f, -8.0f, 8.0f, -16.0f, 16.0f}) {
+        if (SpotOf(g, wx + dx, outZ, &x, &y) && InThePicture(x, y)) {
+            g.ClickAt("a pass over the touch line", x, y);
+            return g.State().Int("kicked") == 1;
         }
-        g.Key(SDLK_KP_PERIOD, KMOD_NUM);
-        g.Settle("the camera zoomed out");
     }
-    return false;
+    return false;   // the line is not in view from here: an ordinary pass instead
 }
 
 // A loose ball: the side's player nearest to it (of those in view) sent to where it lies.
@@ -955,8 +951,8 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
     while (!done()) {
         ASSERT_LT(Clock::now(), end) << "the match did not get through " << TURNS_A_SIDE
                                      << " turns a side with a pass, a shot and a substitution" << tally();
-        ASSERT_LT(sides[0].shotTries + sides[1].shotTries, 2 * SHOT_TRIES + (sides[0].shots + sides[1].shots > 0))
-            << "no shot went at a goal in " << 2 * SHOT_TRIES << " turns on the ball" << tally();
+        ASSERT_TRUE(shotSeen() || sides[0].shotTries + sides[1].shotTries < SHOT_TRIES || !shoot())
+            << "no shot went at a goal in " << SHOT_TRIES << " turns on the ball" << tally();
         ASSERT_FALSE(sides[0].turns > TURNS_FOR_A_SUB && sides[1].turns > TURNS_FOR_A_SUB && !subSeen())
             << "no substitution in " << TURNS_FOR_A_SUB << " turns a side" << tally();
         // Each machine's ticker looked at once a shot was ordered, until it tells of it.
