@@ -644,15 +644,20 @@ void ThroughTheSquads(GameProcess& host, GameProcess& guest)
     }
 }
 
-// One side's turn as its player plays it: now and then a pass or a shot by the ball's owner
-// (clicked once to select, again to aim, then the mate or the goal clicked), then Space.
+// One side's turn as its player plays it: the ball's owner (clicked once to select, again to aim)
+// shoots until a shot has been seen, then puts the ball over the touch line until a stoppage
+// has offered the bench, then passes to a mate; then Space.
 struct Side {
     GameProcess* g;
     int first;        // the side's first player
-    int turns = 0, passes = 0, shots = 0;
+    int turns = 0, passes = 0, shots = 0, shotTries = 0, passesOut = 0;
     bool substituted = false;
     std::string lastTurn;
+    std::string cameOn;   // the ticker's line of his substitution, the same on both machines
 };
+
+constexpr int SHOT_TRIES = 12;       // turns on the ball both sides may take to get a shot away
+constexpr int TURNS_FOR_A_SUB = 30;  // turns a side may wait for a stoppage to bring a man on
 
 bool ClickPlayer(GameProcess& g, int player, const std::string& step)
 {
@@ -670,6 +675,112 @@ bool Aim(GameProcess& g, int owner)
             return false;
     }
     return g.State().Int("aim") == 1;
+}
+
+// Where a point of the pitch is seen (false: out of the picture).
+bool SpotOf(GameProcess& g, float wx, float wz, int* x, int* y)
+{
+    char q[64];
+    std::snprintf(q, sizeof q, "spot %.2f %.2f", wx, wz);
+    return g.Where(q, x, y);
+}
+
+// Inside the pitch's picture, clear of the score line, the logo, the buttons, the info panel
+// and the ticker.
+bool InThePicture(int x, int y) { return x >= 150 && x <= 680 && y >= 80 && y <= 555; }
+
+// The camera eased to where the last key sent it: a point of the pitch beside the player it
+// looks at holds still on the screen (the player himself may stay in the middle while the eye
+// swings round him).
+void CameraAtRest(GameProcess& g, int player)
+{
+    int x = 0, y = 0, px = -1, py = -1;
+    float wx = 0, wz = 0;
+    if (!g.Where("where " + std::to_string(player), &x, &y, &wx, &wz))
+        return;
+    for (int i = 0; i < 120 && !g.Failed(); ++i) {
+        g.Settle("the camera moving", 3);
+        if (SpotOf(g, wx + 3.0f, wz + 3.0f, &x, &y) && x == px && y == py)
+            return;
+        px = x;
+        py = y;
+    }
+}
+
+// The owner aimed shoots at the goal his side attacks, as a person would bring it in view: the
+// camera swung behind him toward that goal (an arrow key), moved across to the goal's line
+// (keypad 4 / 6) and on toward it (keypad 8) until the goal mouth is inside the picture, then the
+// mouse moved about the mouth until the aim says it is on the goal, and a click; the camera
+// back on him afterwards (Enter). True when the kick ordered is a shot.
+bool Shoot(GameProcess& g, const GameState& s, int owner)
+{
+    const bool low = s.Int("attack_low") == 1;
+    const float midX = low ? (GOAL_BOX_LOW_MIN_X + GOAL_BOX_LOW_MAX_X) / 2 : (GOAL_BOX_HIGH_MIN_X + GOAL_BOX_HIGH_MAX_X) / 2;
+    const float midZ = (GOAL_BOX_MIN_Z + GOAL_BOX_MAX_Z) / 2;
+    int x = 0, y = 0;
+    float wx = 0, wz = 0;
+    if (!g.Where("where " + std::to_string(owner), &x, &y, &wx, &wz))
+        return false;
+    g.Key(low ? SDLK_RIGHT : SDLK_LEFT);   // the eye on the far side of him from that goal
+    CameraAtRest(g, owner);
+    // Sideways a metre a key: looking toward the high goal keypad 4 goes toward the far touch
+    // line, looking toward the low goal keypad 6 does.
+    const int across = static_cast<int>(std::lround(midZ - wz));
+    const SDL_Keycode toFar = low ? SDLK_KP_6 : SDLK_KP_4, toNear = low ? SDLK_KP_4 : SDLK_KP_6;
+    for (int i = 0; i < std::abs(across); ++i)
+        g.Key(across > 0 ? toFar : toNear, KMOD_NUM);
+    bool inView = false;
+    int ahead = 0;
+    for (;;) {
+        g.Settle("the camera moved");
+        inView = SpotOf(g, midX, midZ, &x, &y) && InThePicture(x, y) && y >= 150;
+        if (inView || ahead >= 200 || g.Failed())
+            break;
+        for (int i = 0; i < 4; ++i, ++ahead)
+            g.Key(SDLK_KP_8, KMOD_NUM);
+    }
+    g.Shot("goal_in_view");
+    bool onGoal = false;
+    // Seen from behind the shooter the mouth is a band: the mouse tried on a few rows about it.
+    for (int dy : {0, -1, 1, -2, 2, -3, 3, -5, 5}) {
+        if (!inView || onGoal || g.Failed())
+            break;
+        g.Do("move " + std::to_string(x) + " " + std::to_string(y + dy));
+        g.Settle("the goal aimed at");
+        if (g.State().Int("aim_goal") != 0) {
+            onGoal = true;
+            y += dy;
+        }
+    }
+    bool shot = false;
+    if (onGoal) {
+        g.ClickAt("a shot aimed", x, y);
+        const GameState t = g.State();
+        shot = t.Int("kicked") == 1 && t.Int("aim_goal") != 0;
+    }
+    g.Key(SDLK_RETURN);
+    g.Settle("the camera on the player again");
+    std::printf("%s: the goal in view %d at %d,%d after %d across and %d ahead, on the goal %d, shot %d\n",
+                g.Name().c_str(), inView, x, y, across, ahead, onGoal, shot);
+    return shot;
+}
+
+// The owner aimed puts the ball over the nearer touch line a few metres beyond it, as a person
+// does for a stoppage. True when the kick is ordered.
+bool PassOut(GameProcess& g, int owner)
+{
+    int x = 0, y = 0;
+    float wx = 0, wz = 0;
+    if (!g.Where("where " + std::to_string(owner), &x, &y, &wx, &wz))
+        return false;
+    const float outZ = wz < PITCH_CENTRE_Z ? PITCH_TOUCHLINE_LOW_Z - 5.0f : PITCH_TOUCHLINE_HIGH_Z + 5.0f;
+    for (float dx : {0.0f, -8.0f, 8.0f, -16.0f, 16.0f}) {
+        if (SpotOf(g, wx + dx, outZ, &x, &y) && InThePicture(x, y)) {
+            g.ClickAt("a pass over the touch line", x, y);
+            return g.State().Int("kicked") == 1;
+        }
+    }
+    return false;   // the line is not in view from here: an ordinary pass instead
 }
 
 // A loose ball: the side's player nearest to it (of those in view) sent to where it lies.
@@ -694,49 +805,88 @@ void RunToTheBall(GameProcess& g, int first)
         g.ClickAt("his run to the ball", bx, by + 3);
 }
 
-void PlayTurn(Side& side, const GameState& s)
+// The ticker's lines that hold `text`, as the screen shows them.
+std::vector<std::string> TickerLines(GameProcess& g, const std::string& text)
+{
+    std::vector<std::string> out;
+    for (int i = ITEM_TICKER_FIRST; i < ITEM_TICKER_FIRST + 10; ++i) {
+        Rect r;
+        std::string line;
+        g.Sprite(i, &r, &line);
+        if (line.find(text) != std::string::npos)
+            out.push_back(line);
+    }
+    return out;
+}
+
+// A team's substitutions so far ("subs=A-B").
+int Substitutions(const GameState& s, int team)
+{
+    int a = -1, b = -1;
+    if (std::sscanf(s.Str("subs").c_str(), "%d-%d", &a, &b) != 2)
+        return -1;
+    return team == 0 ? a : b;
+}
+
+// At a stoppage the bench may be used: one substitution a side, through the button, the bench
+// panel's next bench player and Substitute. The other machine brings the same man on for the
+// same player: its ticker says so, and its count of substitutions follows.
+void Substitute(Side& side, GameProcess& other)
 {
     GameProcess& g = *side.g;
-    // At a restart the bench may be used: one substitution a side, through the button and the
-    // bench panel's Substitute.
-    Rect sub;
+    Rect sub, next, bench;
     bool clickable = false;
-    if (!side.substituted && g.Sprite(ITEM_SUB_BUTTON_PICTURE, &sub, nullptr, &clickable) && clickable) {
-        g.ClickAt("the bench opened", sub.Cx(), sub.Cy());
-        Rect bench;
-        if (g.Poll([&](const GameState&) { return g.Sprite(ITEM_BENCH_SUBSTITUTE, &bench, nullptr, &clickable) && clickable; }, 5s)) {
-            g.ClickAt("a player substituted", bench.Cx(), bench.Cy());
-            side.substituted = true;
-        } else {
-            ADD_FAILURE() << g.Name() << ": the bench panel did not open";
-        }
+    if (side.substituted || !g.Sprite(ITEM_SUB_BUTTON_PICTURE, &sub, nullptr, &clickable) || !clickable)
+        return;
+    g.ClickAt("the bench opened", sub.Cx(), sub.Cy());
+    if (!g.Poll([&](const GameState&) { return g.Sprite(ITEM_BENCH_SUBSTITUTE, &bench, nullptr, &clickable) && clickable; }, 5s)) {
+        ADD_FAILURE() << g.Name() << ": the bench panel did not open";
+        return;
     }
+    if (g.Sprite(ITEM_BENCH_NEXT_SLOT, &next, nullptr, &clickable) && clickable)
+        g.ClickAt("the next bench player", next.Cx(), next.Cy());
+    const int team = side.first == 0 ? 0 : 1;
+    const int before = Substitutions(g.State(), team);
+    const std::vector<std::string> seen = TickerLines(g, "comes on");
+    g.ClickAt("a player substituted", bench.Cx(), bench.Cy());
+    side.substituted = true;
+    ASSERT_EQ(Substitutions(g.State(), team), before + 1) << g.Name() << ": Substitute brought nobody on";
+    for (const std::string& line : TickerLines(g, "comes on"))
+        if (std::find(seen.begin(), seen.end(), line) == seen.end())
+            side.cameOn = line;
+    ASSERT_FALSE(side.cameOn.empty()) << g.Name() << ": the ticker did not name the man who came on";
+    std::vector<std::string> there;
+    ASSERT_TRUE(other.WaitFor("the substitution seen on the other machine", [&](const GameState& t) {
+        there = TickerLines(other, side.cameOn);
+        return !there.empty() && Substitutions(t, team) == before + 1;
+    })) << other.Why() << " (\"" << side.cameOn << "\" on " << g.Name() << ")";
+}
+
+void PlayTurn(Side& side, GameProcess& other, const GameState& s, bool shoot, bool subSeen)
+{
+    GameProcess& g = *side.g;
+    Substitute(side, other);
+    if (::testing::Test::HasFatalFailure())
+        return;
     const int owner = s.Int("owner") - 1;
     const bool ours = owner >= side.first && owner < side.first + MATCH_PLAYERS / 2;
     if (owner < 0)
         RunToTheBall(g, side.first);
     if (ours && s.Int("kickoff") == 0 && Aim(g, owner)) {
         int x = 0, y = 0;
-        bool shot = false;
-        if (side.passes > side.shots) {
-            // A shot when the goal is in view: the mouth of the goal clicked once the aim says
-            // it is on the goal.
-            const float goal = s.Int("attack_low") ? (GOAL_BOX_LOW_MIN_X + GOAL_BOX_LOW_MAX_X) / 2
-                                                   : (GOAL_BOX_HIGH_MIN_X + GOAL_BOX_HIGH_MAX_X) / 2;
-            char spot[64];
-            std::snprintf(spot, sizeof spot, "spot %.2f %.2f", goal, PITCH_CENTRE_Z);
-            if (g.Where(spot, &x, &y)) {
-                g.Do("move " + std::to_string(x) + " " + std::to_string(y));
-                g.Settle("the goal aimed at");
-                if (g.State().Int("aim_goal") != 0) {
-                    g.ClickAt("a shot aimed", x, y);
-                    shot = g.State().Int("kicked") == 1;
-                }
+        bool kicked = false;
+        if (shoot) {
+            ++side.shotTries;
+            if (Shoot(g, s, owner)) {
+                ++side.shots;
+                kicked = true;
             }
+        } else if (!subSeen && PassOut(g, owner)) {
+            ++side.passesOut;
+            ++side.passes;
+            kicked = true;
         }
-        if (shot) {
-            ++side.shots;
-        } else {
+        if (!kicked && g.State().Int("aim") == 1) {
             // A pass to the first mate in view.
             for (int p = side.first; p < side.first + MATCH_PLAYERS / 2; ++p) {
                 if (p != owner && g.Where("where " + std::to_string(p), &x, &y)) {
@@ -757,28 +907,62 @@ void PlayTurn(Side& side, const GameState& s)
     ++side.turns;
 }
 
-// Both sides plan their turns until each has ended enough of them; on the way the host types a
-// chat line (F7) the guest's screen shows, and opens the device dialog (Ctrl+F2) while the guest
-// ends a turn.
+// Both sides plan their turns until each has ended enough of them, a shot has gone at a goal and
+// a man has come on from the bench, the same on both machines; on the way the host types a chat
+// line (F7) the guest's screen shows, and opens the device dialog (Ctrl+F2) while the guest ends
+// a turn.
 void PlayTheMatch(GameProcess& host, GameProcess& guest)
 {
     ExpectScreen(host, "kick_off_host", {ITEM_END_TURN_CAPTION});
     ExpectScreen(guest, "kick_off_guest", {ITEM_PHASE_LINE});
     Side sides[2] = {{&host, 0}, {&guest, MATCH_PLAYERS / 2}};
     bool chatted = false, deviceDialog = false;
+    // What each machine's ticker said of the shot and of the substitution.
+    std::string shotLine[2];
+    int shotAt = -1;   // the turns played when the last shot was ordered
+    const auto shotSeen = [&] { return !shotLine[0].empty() && !shotLine[1].empty(); };
+    const auto subSeen = [&] { return !sides[0].cameOn.empty() || !sides[1].cameOn.empty(); };
+    // A shot is tried until one is seen; a shot ordered gets the turns it takes to be played
+    // (the other side plans first) before another is tried.
+    const auto shoot = [&] {
+        return !shotSeen() && (shotAt < 0 || sides[0].turns + sides[1].turns > shotAt + 6);
+    };
     const auto end = Clock::now() + 90s;
-    // Enough turns, and among them a pass (a shot when a goal comes in view, a substitution when
-    // a restart offers the bench).
     const auto done = [&] {
         return sides[0].turns >= TURNS_A_SIDE && sides[1].turns >= TURNS_A_SIDE &&
-               sides[0].passes + sides[1].passes > 0;
+               sides[0].passes + sides[1].passes > 0 && shotSeen() && subSeen();
+    };
+    const auto playTurn = [&](Side& side, const GameState& s) {
+        const int shots = sides[0].shots + sides[1].shots;
+        PlayTurn(side, &side == &sides[0] ? guest : host, s, shoot(), subSeen());
+        if (sides[0].shots + sides[1].shots > shots)
+            shotAt = sides[0].turns + sides[1].turns;
+    };
+    const auto tally = [&] {
+        std::ostringstream o;
+        for (const Side& d : sides)
+            o << "\n" << d.g->Name() << ": " << d.turns << " turns, " << d.passes << " passes (" << d.passesOut
+              << " over the touch line), " << d.shots << " shots in " << d.shotTries << " tries, substituted "
+              << d.substituted << "; " << d.g->Ask("state");
+        o << "\nshot seen: \"" << shotLine[0] << "\" / \"" << shotLine[1] << "\"; came on: \"" << sides[0].cameOn
+          << "\" / \"" << sides[1].cameOn << "\"";
+        return o.str();
     };
     while (!done()) {
-        ASSERT_LT(Clock::now(), end) << "the match did not get through " << TURNS_A_SIDE << " turns a side with a "
-                                     << "pass: host " << sides[0].turns << " turns, "
-                                     << sides[0].passes << " passes, " << sides[0].shots << " shots; guest "
-                                     << sides[1].turns << ", " << sides[1].passes << ", " << sides[1].shots
-                                     << "\nhost: " << host.Ask("state") << "\nguest: " << guest.Ask("state");
+        ASSERT_LT(Clock::now(), end) << "the match did not get through " << TURNS_A_SIDE
+                                     << " turns a side with a pass, a shot and a substitution" << tally();
+        ASSERT_TRUE(shotSeen() || sides[0].shotTries + sides[1].shotTries < SHOT_TRIES || !shoot())
+            << "no shot went at a goal in " << SHOT_TRIES << " turns on the ball" << tally();
+        ASSERT_FALSE(sides[0].turns > TURNS_FOR_A_SUB && sides[1].turns > TURNS_FOR_A_SUB && !subSeen())
+            << "no substitution in " << TURNS_FOR_A_SUB << " turns a side" << tally();
+        // Each machine's ticker looked at once a shot was ordered, until it tells of it.
+        for (int m = 0; m < 2; ++m) {
+            if (shotLine[m].empty() && shotAt >= 0) {
+                const std::vector<std::string> l = TickerLines(*sides[m].g, "shoots!");
+                if (!l.empty())
+                    shotLine[m] = l.front();
+            }
+        }
         for (Side& side : sides) {
             GameProcess& g = *side.g;
             const GameState s = g.State();
@@ -816,22 +1000,33 @@ void PlayTheMatch(GameProcess& host, GameProcess& guest)
                 ASSERT_TRUE(host.WaitFor("the device dialog", [&](const GameState& t) { return t.InDialog() && host.Widget("Cancel"); }))
                     << host.Why();
                 ExpectPage(host, "device_dialog", {"OK", "Cancel"});
-                PlayTurn(side, s);
+                playTurn(side, s);
+                if (::testing::Test::HasFatalFailure())
+                    return;
                 ASSERT_TRUE(host.ClickWidget("the device dialog closed", "Cancel")) << host.Why();
                 ASSERT_TRUE(host.WaitFor("the match again", [](const GameState& t) { return !t.InDialog(); })) << host.Why();
                 deviceDialog = true;
                 continue;
             }
-            PlayTurn(side, s);
+            playTurn(side, s);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
     EXPECT_TRUE(chatted);
     EXPECT_TRUE(deviceDialog);
-    // The substitutions made are the same on both machines.
+    // The shot and the man who came on are the same on both machines, and so are the
+    // substitutions made.
+    EXPECT_EQ(shotLine[0], shotLine[1]);
     const std::string subs = host.State().Str("subs");
     EXPECT_EQ(subs, guest.State().Str("subs"));
-    std::printf("%d and %d turns, passes %d and %d, shots %d and %d, substitutions %s\n", sides[0].turns,
-                sides[1].turns, sides[0].passes, sides[1].passes, sides[0].shots, sides[1].shots, subs.c_str());
+    EXPECT_EQ(Substitutions(host.State(), 0) + Substitutions(host.State(), 1),
+              static_cast<int>(sides[0].substituted) + static_cast<int>(sides[1].substituted));
+    std::printf("%d and %d turns, passes %d and %d (%d and %d over the touch line), shots %d and %d in %d and %d "
+                "tries, substitutions %s\n\"%s\", \"%s\"\n",
+                sides[0].turns, sides[1].turns, sides[0].passes, sides[1].passes, sides[0].passesOut,
+                sides[1].passesOut, sides[0].shots, sides[1].shots, sides[0].shotTries, sides[1].shotTries,
+                subs.c_str(), shotLine[0].c_str(), (sides[0].cameOn + " / " + sides[1].cameOn).c_str());
     ExpectScreen(host, "match_host", {ITEM_END_TURN_CAPTION});
     // Every change of phase so far: the same state on both machines.
     const std::vector<std::string> h = host.Marks(), g = guest.Marks();
