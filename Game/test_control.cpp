@@ -175,13 +175,13 @@ std::string State()
     std::snprintf(buf, sizeof buf,
                   "screen=%d frames=%llu pending=%zu dialog=%d session=%d host=%d players=%ld phase=%d "
                   "match=%d clock=%d:%02d half=%d plans=%d sync=%d score=%d-%d subs=%d-%d owner=%d mine=%d "
-                  "selected=%d aim=%d aim_goal=%d kicked=%d kickoff=%d attack_low=%d hash=%016llx",
+                  "selected=%d aim=%d aim_goal=%d kicked=%d kickoff=%d attack_low=%d phases=%zu hash=%016llx",
                   g_iScreen, static_cast<unsigned long long>(s_nFrames), s_Input.size(), s_bInDialog ? 1 : 0,
                   g_bNetSessionOpen, g_bIsHost, static_cast<long>(g_lNumPlayers.load()), g_iPhase, g_iMatchState,
                   g_iClockMinutes, g_iClockSeconds, g_iHalf, (PlansNow() && IsPlanningPhase()) ? 1 : 0,
                   g_bTurnSyncPending, g_aiScore[0], g_aiScore[1], g_aiSubstitutions[0], g_aiSubstitutions[1],
                   g_iBallOwner, team, g_iSelectedPlayer, g_bAimMode, g_iAimGoal, g_bKickOrdered, g_bKickOffPending,
-                  g_aiGoalTeam[2] == team ? 1 : 0, static_cast<unsigned long long>(MatchStateHash()));
+                  g_aiGoalTeam[2] == team ? 1 : 0, s_aMarks.size(), static_cast<unsigned long long>(MatchStateHash()));
     return buf;
 }
 
